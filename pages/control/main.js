@@ -1,0 +1,3 @@
+import { invoke } from "./event-9h3ri8hZ.js";
+
+void invoke;

@@ -1,0 +1,3 @@
+import { listen } from "./event-9h3ri8hZ.js";
+
+void listen;
