@@ -1,3 +1,426 @@
-import { invoke } from "./event-9h3ri8hZ.js";
+import { emitTo, invoke } from "./event-9h3ri8hZ.js";
 
-void invoke;
+// ---- Message list store -------------------------------------------------------------------
+
+const STORE_KEY = "quilmara.messages.v1";
+
+const DEFAULT_TEXTS = [
+  ["Je suis en excellente santé", true],
+  ["Je rééquilibre mon énergie intérieure", true],
+  ["Je clarifie ma mission de vie", true],
+  ["Chaque jour, je vais de mieux en mieux", true],
+  ["Les pensées positives prennent la première place", true],
+  ["Je mérite ce qu'il y a de meilleur", false],
+  ["Mon corps se régénère à chaque instant", false],
+];
+
+function newId() {
+  if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") {
+    return crypto.randomUUID();
+  }
+  return String(Math.random()).slice(2);
+}
+
+// Building records in one place keeps the stored member order id, text, active.
+function record(id, text, active) {
+  return { id, text, active };
+}
+
+function defaultList() {
+  return DEFAULT_TEXTS.map(([text, active]) => record(newId(), text, active));
+}
+
+function isRecord(value) {
+  return (
+    value !== null &&
+    typeof value === "object" &&
+    typeof value.id === "string" &&
+    typeof value.text === "string" &&
+    typeof value.active === "boolean"
+  );
+}
+
+// One bad element must not cost the user the rest of the list, so valid records are kept and
+// only a value with nothing usable in it falls back to the defaults. An empty array is a list
+// the user emptied on purpose.
+function fromStored(parsed) {
+  if (!Array.isArray(parsed)) return null;
+  const kept = parsed.filter(isRecord).map((m) => record(m.id, m.text, m.active));
+  return kept.length > 0 || parsed.length === 0 ? kept : null;
+}
+
+function loadMessages() {
+  let stored = null;
+  try {
+    stored = localStorage.getItem(STORE_KEY);
+  } catch {
+    stored = null;
+  }
+  if (stored) {
+    try {
+      const list = fromStored(JSON.parse(stored));
+      if (list) return list;
+    } catch {
+      // Not JSON: the defaults, silently.
+    }
+  }
+  return defaultList();
+}
+
+function saveMessages(list) {
+  try {
+    localStorage.setItem(STORE_KEY, JSON.stringify(list));
+  } catch (error) {
+    console.error("[quilmara] message list not saved:", error);
+  }
+}
+
+// ---- Display configuration ------------------------------------------------------------------
+
+const FONT_FAMILY = '"Times New Roman", serif';
+
+const byId = (id) => document.getElementById(id);
+
+function numberOf(input) {
+  const n = input.valueAsNumber;
+  return Number.isFinite(n) ? n : 0;
+}
+
+function positionBoxes() {
+  return [...byId("pos-grid").querySelectorAll('input[type="checkbox"]')].sort(
+    (a, b) => Number(a.dataset.pos) - Number(b.dataset.pos),
+  );
+}
+
+function isOn(switchEl) {
+  return switchEl.getAttribute("aria-checked") === "true";
+}
+
+function buildConfig() {
+  return {
+    messages: messages.filter((m) => m.active && m.text.trim() !== "").map((m) => m.text),
+    minInterval: numberOf(byId("min-interval")),
+    maxInterval: numberOf(byId("max-interval")),
+    durationMs: numberOf(byId("duration")),
+    positions: positionBoxes().map((box) => box.checked),
+    fontSize: numberOf(byId("font-size")),
+    color: byId("color").value,
+    outline: byId("outline").value,
+    testMode: isOn(byId("test-mode")),
+    fontFamily: FONT_FAMILY,
+  };
+}
+
+function sendConfig() {
+  return emitTo("overlay", "qmr-config", buildConfig());
+}
+
+function sendCommand(event) {
+  return emitTo("overlay", event, {});
+}
+
+// ---- Messages view --------------------------------------------------------------------------
+
+let messages = [];
+let running = false;
+let listEl;
+let countActiveEl;
+let countTotalEl;
+let powerEl;
+let powerLabelEl;
+
+const SVG_NS = "http://www.w3.org/2000/svg";
+const ENTRANCE_STEP_MS = 28;
+const ENTRANCE_MAX_MS = 300;
+const LEAVE_MS = 150;
+
+function icon(name) {
+  const svg = document.createElementNS(SVG_NS, "svg");
+  svg.setAttribute("class", `icon icon-${name}`);
+  svg.setAttribute("aria-hidden", "true");
+  const use = document.createElementNS(SVG_NS, "use");
+  use.setAttribute("href", `#i-${name}`);
+  svg.append(use);
+  return svg;
+}
+
+function setIcon(button, name) {
+  button.replaceChildren(icon(name));
+}
+
+function actionButton(classes, label, iconName) {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = `act ${classes}`;
+  button.title = label;
+  button.setAttribute("aria-label", label);
+  button.append(icon(iconName));
+  return button;
+}
+
+function rowPrototype() {
+  const row = document.createElement("li");
+  row.className = "msg";
+  const dot = document.createElement("span");
+  dot.className = "msg-dot";
+  const text = document.createElement("span");
+  text.className = "msg-text";
+  const actions = document.createElement("div");
+  actions.className = "msg-actions";
+  actions.append(actionButton("edit", "Modifier", "pencil"), actionButton("del", "Supprimer", "bin"));
+  row.append(dot, text, actions);
+  return row;
+}
+
+let prototypeRow;
+
+function listChanged() {
+  updateCounts();
+  saveMessages(messages);
+  sendConfig();
+}
+
+function updateCounts() {
+  countActiveEl.textContent = String(messages.filter((m) => m.active).length);
+  countTotalEl.textContent = String(messages.length);
+}
+
+function showEmpty() {
+  const empty = document.createElement("li");
+  empty.className = "msg-empty";
+  empty.textContent = "Aucun message — cliquez « Ajouter » pour commencer.";
+  listEl.replaceChildren(empty);
+}
+
+function setRunning(state) {
+  running = state;
+  powerEl.setAttribute("aria-checked", String(state));
+  powerLabelEl.textContent = state ? "Actif" : "En pause";
+  powerLabelEl.classList.toggle("running", state);
+}
+
+// Returns the row and the function that puts it in edit mode.
+function createRow(msg) {
+  prototypeRow ??= rowPrototype();
+  const row = prototypeRow.cloneNode(true);
+  row.classList.toggle("active", msg.active);
+  row.querySelector(".msg-text").textContent = msg.text;
+  return { row, edit: wireRow(row, msg) };
+}
+
+function wireRow(row, msg) {
+  const editBtn = row.querySelector(".act.edit");
+  let commitEdit = null;
+  const edit = () => {
+    if (!commitEdit) commitEdit = beginEdit(row, msg, () => (commitEdit = null));
+  };
+
+  row.addEventListener("click", (event) => {
+    if (commitEdit || event.target.closest(".msg-actions")) return;
+    msg.active = !msg.active;
+    row.classList.toggle("active", msg.active);
+    listChanged();
+  });
+  // Keeps the focus in the edit field so that the click, not the blur, commits.
+  editBtn.addEventListener("mousedown", (event) => {
+    if (commitEdit) event.preventDefault();
+  });
+  editBtn.addEventListener("click", () => (commitEdit ? commitEdit() : edit()));
+  row.querySelector(".act.del").addEventListener("click", () => deleteMessage(row, msg));
+  return edit;
+}
+
+// Returns the commit function of the new edit; it runs once, whatever triggers it first.
+function beginEdit(row, msg, onEnd) {
+  const editBtn = row.querySelector(".act.edit");
+  const textEl = row.querySelector(".msg-text");
+  const input = document.createElement("input");
+  input.type = "text";
+  input.className = "msg-edit";
+  input.setAttribute("aria-label", "Modifier le message");
+  input.value = msg.text;
+
+  row.classList.add("editing");
+  editBtn.classList.add("confirm");
+  editBtn.title = "Confirmer";
+  setIcon(editBtn, "check");
+  textEl.replaceWith(input);
+
+  let ended = false;
+  const commit = () => {
+    if (ended) return;
+    ended = true;
+    const text = input.value.trim();
+    if (text !== "") msg.text = text;
+    textEl.textContent = msg.text;
+    input.replaceWith(textEl);
+    row.classList.remove("editing");
+    editBtn.classList.remove("confirm");
+    editBtn.title = "Modifier";
+    setIcon(editBtn, "pencil");
+    onEnd();
+    listChanged();
+  };
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      commit();
+    } else if (event.key === "Escape") {
+      input.value = msg.text;
+      commit();
+    }
+  });
+  input.addEventListener("blur", commit);
+  input.focus();
+  input.select();
+  return commit;
+}
+
+function renderList() {
+  if (messages.length === 0) {
+    showEmpty();
+    return;
+  }
+  const rows = messages.map((msg, i) => {
+    const { row } = createRow(msg);
+    row.classList.add("enter");
+    row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
+    return row;
+  });
+  listEl.replaceChildren(...rows);
+}
+
+function addMessage() {
+  const msg = record(newId(), "Nouvelle affirmation", true);
+  messages.push(msg);
+  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
+  const { row, edit } = createRow(msg);
+  listEl.append(row);
+  row.scrollIntoView({ block: "nearest" });
+  listChanged();
+  edit();
+}
+
+async function deleteMessage(row, msg) {
+  if (!(await confirmDelete(msg.text))) return;
+  messages = messages.filter((m) => m.id !== msg.id);
+  row.classList.add("leaving");
+  setTimeout(() => {
+    row.remove();
+    if (messages.length === 0) showEmpty();
+    listChanged();
+  }, LEAVE_MS);
+}
+
+// ---- Confirmation dialog --------------------------------------------------------------------
+
+let pendingAnswer = null;
+
+function confirmDelete(text) {
+  answerDialog(false);
+  byId("confirm-sub").textContent = `« ${text} »`;
+  byId("confirm-modal").hidden = false;
+  byId("confirm-cancel").focus();
+  return new Promise((resolve) => {
+    pendingAnswer = resolve;
+  });
+}
+
+function answerDialog(yes) {
+  const resolve = pendingAnswer;
+  pendingAnswer = null;
+  byId("confirm-modal").hidden = true;
+  if (resolve) resolve(yes);
+}
+
+// ---- Settings view --------------------------------------------------------------------------
+
+function setSwitch(switchEl, on) {
+  switchEl.setAttribute("aria-checked", String(on));
+}
+
+async function toggleAutostart(switchEl) {
+  const on = !isOn(switchEl);
+  setSwitch(switchEl, on);
+  try {
+    await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+  } catch (error) {
+    console.error("autostart toggle failed", error);
+  }
+}
+
+function showView(id) {
+  for (const view of document.querySelectorAll(".view")) {
+    view.classList.toggle("is-active", view.id === id);
+  }
+}
+
+// ---- Self-update ----------------------------------------------------------------------------
+
+async function runSelfUpdate() {
+  try {
+    await invoke("plugin:updater|check", {});
+  } catch (error) {
+    console.warn("[quilmara] update check skipped:", error);
+  }
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+function start() {
+  messages = loadMessages();
+
+  listEl = byId("msg-list");
+  countActiveEl = byId("count-active");
+  countTotalEl = byId("count-total");
+  powerEl = byId("power");
+  powerLabelEl = byId("power-label");
+  const testModeEl = byId("test-mode");
+  running = false;
+
+  byId("confirm-cancel").addEventListener("click", () => answerDialog(false));
+  byId("confirm-ok").addEventListener("click", () => answerDialog(true));
+
+  powerEl.addEventListener("click", async () => {
+    const on = !running;
+    setRunning(on);
+    await sendConfig();
+    await sendCommand(on ? "qmr-start" : "qmr-stop");
+  });
+  testModeEl.addEventListener("click", () => {
+    setSwitch(testModeEl, !isOn(testModeEl));
+    sendConfig();
+  });
+
+  const autostartEl = byId("autostart");
+  invoke("plugin:autostart|is_enabled").then(
+    (enabled) => setSwitch(autostartEl, enabled === true),
+    () => {},
+  );
+  autostartEl.addEventListener("click", () => toggleAutostart(autostartEl));
+
+  byId("add-msg").addEventListener("click", addMessage);
+  byId("test-now").addEventListener("click", async () => {
+    await sendConfig();
+    await sendCommand("qmr-flash-now");
+  });
+
+  for (const id of ["min-interval", "max-interval", "duration", "font-size", "color", "outline"]) {
+    byId(id).addEventListener("input", () => sendConfig());
+  }
+  for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
+
+  byId("to-settings").addEventListener("click", () => showView("view-settings"));
+  byId("to-messages").addEventListener("click", () => showView("view-messages"));
+
+  // A row holds its fill only while it enters; afterwards its own styles (the delete fade) rule.
+  listEl.addEventListener("animationend", (event) => event.target.classList.remove("enter"));
+  renderList();
+  updateCounts();
+  setRunning(false);
+  sendConfig();
+  runSelfUpdate();
+  console.log("[quilmara] control ready · backend online");
+}
+
+start();
