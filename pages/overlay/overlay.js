@@ -1,3 +1,101 @@
 import { listen } from "./event-9h3ri8hZ.js";
 
-void listen;
+const TEST_DURATION_MS = 550;
+const MIN_SPAN_S = 0.1;
+// Anchor of each grid cell as fractions of the viewport: column = index % 3, row = index / 3.
+const COLUMN_X = [0.2, 0.5, 0.8];
+const ROW_Y = [0.32, 0.68];
+
+// No prototype: a payload member named "__proto__" is stored like any other unknown member.
+const config = Object.assign(Object.create(null), {
+  messages: [
+    "Je suis en excellente santé",
+    "Je rééquilibre mon énergie",
+    "Je clarifie ma mission",
+    "Chaque jour, je vais de mieux en mieux",
+    "Les pensées positives prennent la première place",
+  ],
+  minInterval: 8,
+  maxInterval: 12,
+  durationMs: 12,
+  positions: [true, false, true, true, false, true],
+  fontFamily: '"Times New Roman", serif',
+  fontSize: 35,
+  color: "#ffffff",
+  outline: "rgba(0,0,0,0.55)",
+  testMode: false,
+});
+
+const flashElement = document.getElementById("flash");
+let timer = null;
+
+const pick = (list) => list[Math.floor(Math.random() * list.length)];
+
+function flash(testDisplay) {
+  const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
+  const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
+  if (messages.length === 0 || cells.length === 0) return;
+  const text = pick(messages);
+  const cell = pick(cells);
+
+  const style = flashElement.style;
+  flashElement.textContent = text;
+  style.fontFamily = config.fontFamily;
+  style.fontSize = config.fontSize + "px";
+  style.color = config.color;
+  style.webkitTextStroke = "1px " + config.outline;
+  style.left = COLUMN_X[cell % 3] * 100 + "vw";
+  style.top = ROW_Y[Math.floor(cell / 3)] * 100 + "vh";
+  const duration = testDisplay ? TEST_DURATION_MS : config.durationMs;
+
+  style.opacity = "1";
+  const t0 = performance.now();
+  // A frame's callbacks run before that frame is painted: hiding in the first one could take
+  // the text away before it was ever drawn, so the first frame only lets it be painted.
+  let firstFrame = true;
+  const onFrame = (t) => {
+    if (!firstFrame && t - t0 >= duration) {
+      style.opacity = "0";
+      return;
+    }
+    firstFrame = false;
+    requestAnimationFrame(onFrame);
+  };
+  requestAnimationFrame(onFrame);
+}
+
+function armWait() {
+  const span = Math.max(config.maxInterval - config.minInterval, MIN_SPAN_S);
+  const wait = config.minInterval + Math.random() * span;
+  timer = setTimeout(onTimer, wait * 1000);
+}
+
+function onTimer() {
+  timer = null;
+  // A flash that throws on a malformed configuration must not end the chain.
+  try {
+    flash(config.testMode === true);
+  } finally {
+    armWait();
+  }
+}
+
+function stop() {
+  if (timer === null) return;
+  clearTimeout(timer);
+  timer = null;
+}
+
+function start() {
+  stop();
+  armWait();
+}
+
+const listenOrLog = (event, handler) =>
+  listen(event, handler).catch((error) => console.error("listen " + event + " failed", error));
+
+listenOrLog("qmr-config", (event) => Object.assign(config, event.payload));
+listenOrLog("qmr-start", start);
+listenOrLog("qmr-stop", stop);
+listenOrLog("qmr-flash-now", () => flash(true));
+console.log("[quilmara-spike] overlay ready");
