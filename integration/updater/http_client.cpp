@@ -1,0 +1,190 @@
+#include "integration/updater/http_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace updater {
+namespace {
+
+constexpr const char* kUserAgent = "quilmara-updater/" QUILMARA_VERSION;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// A caller's header must not smuggle a second header or a request line into ours.
+void checkHeader(const std::string& name, const std::string& value) {
+  static constexpr std::string_view kTokenSpecials = "!#$%&'*+-.^_`|~";
+  const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           kTokenSpecials.find(c) != std::string_view::npos;
+  });
+  if (!nameOk) throw HttpError("invalid HTTP header name: " + name);
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    throw HttpError("invalid HTTP header value for " + name);
+  }
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+Slist headerList(const Request& request) {
+  Slist list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) throw HttpError("out of memory building the request headers");
+    static_cast<void>(list.release());
+    list.reset(grown);
+  };
+  bool hasAccept = false;
+  for (const auto& [name, value] : request.headers) {
+    checkHeader(name, value);
+    hasAccept = hasAccept || equalsIgnoringCase(name, "Accept");
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    append(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (!hasAccept) append("Accept: " + std::string(request.defaultAccept));
+  return list;
+}
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const ChunkHandler* onChunk = nullptr;
+  std::exception_ptr failure;
+};
+
+ResponseHead headOf(CURL* curl) {
+  ResponseHead head;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      length >= 0) {
+    head.contentLength = static_cast<std::uint64_t>(length);
+  }
+  return head;
+}
+
+size_t onWrite(char* data, size_t, size_t size, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  try {
+    (*transfer->onChunk)(headOf(transfer->curl), std::string_view(data, size));
+    return size;
+  } catch (...) {
+    transfer->failure = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+void set(CURL* curl, CURLoption option, auto value) {
+  if (curl_easy_setopt(curl, option, value) != CURLE_OK) {
+    throw HttpError("the HTTP client refused a request setting");
+  }
+}
+
+void applyTransport(CURL* curl, const Transport& transport) {
+  const char* protocols = transport.allowInsecureTransport ? "http,https" : "https";
+  set(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  set(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  set(curl, CURLOPT_SSL_VERIFYPEER, transport.acceptInvalidCerts ? 0L : 1L);
+  const bool checkHost = !transport.acceptInvalidCerts && !transport.acceptInvalidHostnames;
+  set(curl, CURLOPT_SSL_VERIFYHOST, checkHost ? 2L : 0L);
+  if (transport.caBundle) set(curl, CURLOPT_CAINFO, transport.caBundle->c_str());
+  if (transport.proxy) set(curl, CURLOPT_PROXY, transport.proxy->c_str());
+}
+
+}  // namespace
+
+void initHttp() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+ResponseHead httpGet(const Request& request, const Transport& transport,
+                     const ChunkHandler& onChunk) {
+  initHttp();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) throw HttpError("the HTTP client could not be started");
+  const Slist headers = headerList(request);
+  char errorText[CURL_ERROR_SIZE] = {};
+  Transfer transfer{curl.get(), &onChunk, nullptr};
+
+  set(curl.get(), CURLOPT_URL, request.url.c_str());
+  set(curl.get(), CURLOPT_HTTPGET, 1L);
+  set(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+  set(curl.get(), CURLOPT_USERAGENT, kUserAgent);
+  set(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  set(curl.get(), CURLOPT_MAXREDIRS, 10L);
+  set(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  set(curl.get(), CURLOPT_ERRORBUFFER, errorText);
+  set(curl.get(), CURLOPT_WRITEFUNCTION, &onWrite);
+  set(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  if (request.timeout)
+    set(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+  applyTransport(curl.get(), transport);
+
+  const CURLcode result = curl_easy_perform(curl.get());
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
+  if (result != CURLE_OK) {
+    throw HttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+  }
+  return headOf(curl.get());
+}
+
+std::string parseUrl(const std::string& text) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  if (!url) throw std::runtime_error("the URL parser could not be started");
+  if (const CURLUcode error = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0)) {
+    throw std::runtime_error("invalid URL " + text + ": " + curl_url_strerror(error));
+  }
+  char* written = nullptr;
+  if (const CURLUcode error = curl_url_get(url.get(), CURLUPART_URL, &written, 0)) {
+    throw std::runtime_error("invalid URL " + text + ": " + curl_url_strerror(error));
+  }
+  std::string result(written);
+  curl_free(written);
+  return result;
+}
+
+std::string statusText(long status) {
+  static constexpr std::pair<long, std::string_view> kPhrases[] = {
+      {200, "OK"},
+      {204, "No Content"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {304, "Not Modified"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {408, "Request Timeout"},
+      {410, "Gone"},
+      {429, "Too Many Requests"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+  };
+  std::string text = std::to_string(status);
+  for (const auto& [code, phrase] : kPhrases) {
+    if (code == status) return text + " " + std::string(phrase);
+  }
+  return text;
+}
+
+}  // namespace updater
