@@ -11,9 +11,9 @@ namespace config {
 enum class OriginContext { Local, Remote };
 
 struct Grant {
-  std::string command;                  // "plugin:<facility>|<command>"
-  std::vector<std::string> windows;     // label patterns, "*" is a wildcard
-  std::vector<std::string> webviews;    // label patterns
+  std::string command;                // "plugin:<facility>|<command>"
+  std::vector<std::string> windows;   // label patterns, "*" is a wildcard
+  std::vector<std::string> webviews;  // label patterns
   OriginContext context = OriginContext::Local;
 };
 

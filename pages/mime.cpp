@@ -14,7 +14,8 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   return std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
   });
 }
 
@@ -46,15 +47,17 @@ constexpr std::array kSignatures{
     Signature{"ftyp", 4, "video/mp4"},
     Signature{"\x1a\x45\xdf\xa3", 0, "video/webm"},
     Signature{"MZ", 0, "application/vnd.microsoft.portable-executable"},
-    Signature{"\x7f" "ELF", 0, "application/x-executable"},
+    Signature{"\x7f"
+              "ELF",
+              0, "application/x-executable"},
     Signature{"7z\xbc\xaf\x27\x1c", 0, "application/x-7z-compressed"},
     Signature{"Rar!\x1a\x07", 0, "application/vnd.rar"},
     Signature{"{\\rtf", 0, "text/rtf"},
 };
 
 constexpr std::array<std::string_view, 16> kMarkupStarts{
-    "<!doctype html", "<html", "<head", "<body", "<script", "<iframe", "<h1", "<div",
-    "<font", "<table", "<a", "<style", "<title", "<b", "<br", "<p"};
+    "<!doctype html", "<html",  "<head", "<body",  "<script", "<iframe", "<h1", "<div",
+    "<font",          "<table", "<a",    "<style", "<title",  "<b",      "<br", "<p"};
 
 bool looksLikeMarkup(std::string_view content) {
   if (startsWith(content, "\xef\xbb\xbf")) content.remove_prefix(3);

@@ -1,0 +1,9 @@
+#include "app/facilities.h"
+
+namespace app {
+
+std::vector<windowshell::Facility> facilities() {
+  return {};
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "windowshell/commands.h"
+
+namespace app {
+
+// The facilities in registration order: start at login, then self-update. The link opener is
+// part of the window shell itself.
+std::vector<windowshell::Facility> facilities();
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#include "shell/control_window.h"
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kControlLabel = "main";
+
+template <typename Operation>
+void discardingErrors(Operation&& operation) {
+  try {
+    operation();
+  } catch (const std::exception&) {
+    // The user cannot act on a failed window operation; the next click tries again.
+  }
+}
+
+}  // namespace
+
+void interceptClose(windowshell::Window& window, windowshell::WindowEvent& event) {
+  if (window.label() != kControlLabel) return;
+  if (event.kind != windowshell::WindowEvent::Kind::CloseRequested) return;
+  event.preventClose();
+  discardingErrors([&] { window.hideWindow(); });
+}
+
+void revealControlWindow(windowshell::AppHandle app) {
+  windowshell::Window* window = app.window(kControlLabel);
+  if (!window) return;
+  discardingErrors([&] { window->restore(); });
+  discardingErrors([&] { window->showWindow(); });
+  discardingErrors([&] { window->focus(); });
+}
+
+void toggleControlWindow(windowshell::AppHandle app) {
+  windowshell::Window* window = app.window(kControlLabel);
+  if (!window) return;
+  bool visible = false;
+  try {
+    visible = window->isWindowVisible();
+  } catch (const std::exception&) {
+    revealControlWindow(app);
+    return;
+  }
+  if (visible) {
+    discardingErrors([&] { window->hideWindow(); });
+  } else {
+    revealControlWindow(app);
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,14 @@
+// The application's own native behaviour: the setup step and the window-event hook.
+#pragma once
+
+#include "windowshell/window_shell.h"
+
+namespace shell {
+
+// Overlay placement, then the tray icon, then the start-up line. Throws on failure.
+void setup(windowshell::AppHandle app);
+
+// Keeps the control window alive when the user closes it.
+void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event);
+
+}  // namespace shell

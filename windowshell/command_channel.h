@@ -1,0 +1,62 @@
+// Carries calls from the pages to registered commands and their results back. Every call is
+// checked for the invocation key and against the grants before its command runs.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "config/grants.h"
+#include "windowshell/commands.h"
+
+namespace windowshell {
+
+class WebPage;
+
+class CommandChannel : public QObject {
+  Q_OBJECT
+
+ public:
+  CommandChannel(const config::Grants& grants, const CommandRegistry& registry,
+                 ProcessControl& process);
+  ~CommandChannel() override;
+
+  // The secret that the injected call layer puts into every message.
+  const std::string& invocationKey() const { return key_; }
+
+  void handle(WebPage& page, const QString& message);
+
+  // Hands `dataJson` to the page's callback `callbackId`; callable from any thread. Pages that
+  // are gone by then are skipped.
+  void postCallback(std::uint64_t pageId, std::uint32_t callbackId, std::string dataJson);
+
+  void addPage(WebPage& page);
+  // Hands `message` to the page's call layer now, if the page still exists.
+  void send(std::uint64_t pageId, const std::string& message);
+  const std::string* labelOf(std::uint64_t pageId) const;
+
+ private:
+  struct Mailbox;
+
+  void run(WebPage& page, std::uint64_t callId, const CommandRegistry::Entry& entry,
+           Invocation invocation);
+  WebPage* findPage(std::uint64_t pageId) const;
+
+  const config::Grants& grants_;
+  const CommandRegistry& registry_;
+  ProcessControl& process_;
+  std::string key_;
+  std::shared_ptr<Mailbox> mailbox_;
+  std::vector<QPointer<WebPage>> pages_;
+  QThreadPool workers_;
+};
+
+// The texts that reach a page's call layer.
+std::string replyMessage(std::uint64_t callId, bool ok, const nlohmann::json& valueOrError);
+std::string callbackMessage(std::uint32_t callbackId, const std::string& dataJson);
+
+}  // namespace windowshell

@@ -1,0 +1,69 @@
+// A top-level window showing one page, created from a window record. Its operations take
+// physical pixels and throw WindowError when they cannot be carried out.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "config/config.h"
+
+class QWebEngineView;
+
+namespace windowshell {
+
+class WebPage;
+
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowEvent {
+  enum class Kind { CloseRequested };
+  Kind kind;
+  bool closePrevented = false;
+  void preventClose() { closePrevented = true; }
+};
+
+class Window : public QWidget {
+  Q_OBJECT
+
+ public:
+  using EventHook = std::function<void(Window&, WindowEvent&)>;
+
+  // Takes ownership of `page`.
+  Window(const config::WindowRecord& record, WebPage* page, EventHook hook);
+  ~Window() override;
+
+  const std::string& label() const { return label_; }
+  WebPage& page() const { return *page_; }
+  QWebEngineView& view() const { return *view_; }
+
+  void setPosition(int x, int y);
+  void setSize(unsigned width, unsigned height);
+  void setClickThrough(bool on);
+  void setAlwaysOnTop(bool on);
+  void showWindow();
+  void hideWindow();
+  void restore();
+  void focus();
+  bool isWindowVisible() const;
+  double scaleFactor() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWindow& nativeWindow() const;
+
+  std::string label_;
+  EventHook hook_;
+  QWebEngineView* view_;
+  WebPage* page_;
+};
+
+}  // namespace windowshell

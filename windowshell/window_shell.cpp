@@ -1,0 +1,220 @@
+#include "windowshell/window_shell.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pages/serve.h"
+#include "windowshell/builtin_commands.h"
+#include "windowshell/command_channel.h"
+#include "windowshell/event_router.h"
+#include "windowshell/icon.h"
+#include "windowshell/scheme_handler.h"
+#include "windowshell/tray.h"
+#include "windowshell/web_page.h"
+
+// Resources of a static library must be pulled in by name, outside any namespace.
+static void loadCallLayerResource() {
+  Q_INIT_RESOURCE(call_layer);
+}
+
+namespace windowshell {
+namespace {
+
+QString readResource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("missing resource " + path.toStdString());
+  return QString::fromUtf8(file.readAll());
+}
+
+// The web channel's client and our call layer, as one script so that their order is certain.
+QWebEngineScript callLayerScript(const std::string& key) {
+  QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  source += QStringLiteral("\n");
+  source += readResource(QStringLiteral(":/quilmara/call_layer.js"))
+                .replace(QStringLiteral("@INVOCATION_KEY@"), QString::fromStdString(key));
+  QWebEngineScript script;
+  script.setName(QStringLiteral("quilmara-call-layer"));
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  return script;
+}
+
+int toPhysical(double logical, double scale) {
+  return static_cast<int>(std::lround(logical * scale));
+}
+
+}  // namespace
+
+Window* AppHandle::window(std::string_view label) const {
+  return shell_->window(label);
+}
+
+const config::Configuration& AppHandle::config() const {
+  return shell_->config();
+}
+
+void AppHandle::requestExit(int code) const {
+  shell_->requestExit(code);
+}
+
+void AppHandle::createTray(TraySpec spec) const {
+  shell_->addTray(std::move(spec));
+}
+
+std::optional<Monitor> AppHandle::primaryMonitor() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return std::nullopt;
+  const double scale = screen->devicePixelRatio();
+  const QRect all = screen->geometry();
+  const QRect work = screen->availableGeometry();
+  Monitor m;
+  m.name = screen->name().toStdString();
+  m.x = toPhysical(all.x(), scale);
+  m.y = toPhysical(all.y(), scale);
+  m.width = static_cast<unsigned>(toPhysical(all.width(), scale));
+  m.height = static_cast<unsigned>(toPhysical(all.height(), scale));
+  m.workX = toPhysical(work.x(), scale);
+  m.workY = toPhysical(work.y(), scale);
+  m.workWidth = static_cast<unsigned>(toPhysical(work.width(), scale));
+  m.workHeight = static_cast<unsigned>(toPhysical(work.height(), scale));
+  m.scaleFactor = scale;
+  return m;
+}
+
+WindowShell::WindowShell(const config::Configuration& config,
+                         const std::vector<Facility>& facilities, Hooks hooks)
+    : config_(config), hooks_(std::move(hooks)), openUrl_([](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+      }) {
+  loadCallLayerResource();
+  channel_ = std::make_unique<CommandChannel>(config_.grants(), registry_, *this);
+  events_ = std::make_unique<EventRouter>(
+      [this](std::uint64_t pageId, std::uint32_t callbackId, const std::string& data) {
+        channel_->send(pageId, callbackMessage(callbackId, data));
+      },
+      [this](std::uint64_t pageId) { return channel_->labelOf(pageId); });
+  registerBuiltinCommands(registry_, *this, *events_,
+                          [this](const std::string& url) { return openUrl_(url); });
+  for (const auto& facility : facilities) facility.setup(registry_);
+}
+
+WindowShell::~WindowShell() {
+  closePages();
+}
+
+void WindowShell::setUrlOpener(std::function<bool(const std::string&)> opener) {
+  openUrl_ = std::move(opener);
+}
+
+std::string WindowShell::dataFolder() const {
+  // %LOCALAPPDATA% on Windows, $XDG_DATA_HOME (~/.local/share) elsewhere.
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return (base + QStringLiteral("/") + QString::fromStdString(config_.identifier())).toStdString();
+}
+
+void WindowShell::createWindows() {
+  const QString folder = QString::fromStdString(dataFolder());
+  if (!QDir().mkpath(folder)) {
+    throw WindowError("cannot create the data folder " + folder.toStdString());
+  }
+  profile_ = new QWebEngineProfile(QStringLiteral("quilmara"), this);
+  profile_->setPersistentStoragePath(folder);
+  profile_->setCachePath(folder + QStringLiteral("/cache"));
+  profile_->installUrlSchemeHandler("quilmara", new SchemeHandler(profile_));
+  profile_->scripts()->insert(callLayerScript(channel_->invocationKey()));
+
+  for (const auto& record : config_.windows()) {
+    if (!record.createdAtStart) continue;
+    auto* page = new WebPage(
+        *profile_, record.label, [this](WebPage& p, const QString& m) { channel_->handle(p, m); },
+        nullptr);
+    auto* window = new Window(record, page, hooks_.windowEvent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (const auto& icon = config_.defaultIcon()) window->setWindowIcon(toQIcon(*icon));
+    channel_->addPage(*page);
+    const std::uint64_t pageId = page->id();
+    connect(page, &QWebEnginePage::loadStarted, this,
+            [this, pageId] { events_->forgetPage(pageId); });
+    connect(page, &QObject::destroyed, this, [this, pageId] { events_->forgetPage(pageId); });
+    windows_.emplace_back(window);
+    page->setUrl(QUrl(QString::fromUtf8(pages::kPageOrigin.data(),
+                                        static_cast<qsizetype>(pages::kPageOrigin.size())) +
+                      QStringLiteral("/") + QString::fromStdString(record.page)));
+    if (record.visible) window->show();
+  }
+}
+
+void WindowShell::onLoopReady() {
+  try {
+    createWindows();
+    emit windowsCreated();
+    if (hooks_.setup) hooks_.setup(AppHandle(*this));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", e.what());
+    QCoreApplication::exit(1);
+  }
+}
+
+int WindowShell::run() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  QTimer::singleShot(0, this, &WindowShell::onLoopReady);
+  const int code = QApplication::exec();
+  closePages();
+  return code;
+}
+
+Window* WindowShell::window(std::string_view label) const {
+  for (const auto& window : windows_) {
+    if (window && window->label() == label) return window;
+  }
+  return nullptr;
+}
+
+void WindowShell::requestExit(int code) {
+  QCoreApplication::exit(code);
+}
+
+void WindowShell::addTray(TraySpec spec) {
+  trays_.push_back(std::make_unique<Tray>(std::move(spec)));
+}
+
+Tray* WindowShell::tray(std::string_view id) const {
+  for (const auto& tray : trays_) {
+    if (tray->id() == id) return tray.get();
+  }
+  return nullptr;
+}
+
+void WindowShell::closePages() {
+  trays_.clear();
+  for (auto& window : windows_) delete window.data();
+  windows_.clear();
+  delete profile_;
+  profile_ = nullptr;
+}
+
+void WindowShell::shutDownPages() {
+  QMetaObject::invokeMethod(
+      this, [this] { closePages(); }, Qt::BlockingQueuedConnection);
+}
+
+void WindowShell::exitProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace windowshell

@@ -1,0 +1,108 @@
+// Our window shell: the event loop's application, the persistent web profile, the windows of the
+// window table with their pages, the command channel and the events between pages.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "windowshell/commands.h"
+#include "windowshell/window.h"
+
+class QWebEngineProfile;
+
+namespace windowshell {
+
+class CommandChannel;
+class EventRouter;
+class Tray;
+struct TraySpec;
+class WebPage;
+
+struct Monitor {
+  std::string name;
+  int x = 0, y = 0;                // physical pixels
+  unsigned width = 0, height = 0;  // physical pixels
+  int workX = 0, workY = 0;
+  unsigned workWidth = 0, workHeight = 0;
+  double scaleFactor = 1.0;
+};
+
+class WindowShell;
+
+// What the application's hooks reach the running application through.
+class AppHandle {
+ public:
+  explicit AppHandle(WindowShell& shell) : shell_(&shell) {}
+
+  Window* window(std::string_view label) const;
+  const config::Configuration& config() const;
+  std::optional<Monitor> primaryMonitor() const;
+  void requestExit(int code) const;
+  // The shell keeps the icon until the process ends. Throws when it cannot be created.
+  void createTray(TraySpec spec) const;
+
+ private:
+  WindowShell* shell_;
+};
+
+struct Hooks {
+  std::function<void(AppHandle)> setup;  // throws on failure
+  Window::EventHook windowEvent;
+};
+
+class WindowShell : public QObject, public ProcessControl {
+  Q_OBJECT
+
+ public:
+  // Registers the facilities' commands (their setup may throw) next to the shell's own.
+  WindowShell(const config::Configuration& config, const std::vector<Facility>& facilities,
+              Hooks hooks);
+  ~WindowShell() override;
+
+  // Creates the windows and runs the setup step once the event loop is ready, then runs the
+  // loop. Returns the exit code. A failure before the application is running ends the process
+  // with "Failed to setup app: " and the error.
+  int run();
+
+  Window* window(std::string_view label) const;
+  const config::Configuration& config() const { return config_; }
+  void requestExit(int code);
+  void addTray(TraySpec spec);
+  Tray* tray(std::string_view id) const;
+
+  // Destroys every page, then the profile, so that the pages' storage is written out.
+  void closePages();
+
+  // Replaces how links leave the program (the system's default handler), e.g. in tests.
+  void setUrlOpener(std::function<bool(const std::string& url)> opener);
+
+  void shutDownPages() override;
+  [[noreturn]] void exitProcess(int code) override;
+
+ signals:
+  void windowsCreated();
+
+ private:
+  void createWindows();
+  void onLoopReady();
+  std::string dataFolder() const;
+
+  const config::Configuration& config_;
+  Hooks hooks_;
+  CommandRegistry registry_;
+  std::unique_ptr<EventRouter> events_;
+  std::unique_ptr<CommandChannel> channel_;
+  QWebEngineProfile* profile_ = nullptr;
+  std::vector<QPointer<Window>> windows_;
+  std::vector<std::unique_ptr<Tray>> trays_;
+  std::function<bool(const std::string&)> openUrl_;
+};
+
+}  // namespace windowshell
