@@ -1,0 +1,169 @@
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "integration/autostart/desktop_entry.h"
+#include "integration/autostart/login_store.h"
+#include "integration/autostart/system.h"
+#include "tests/autostart/temporary_home.h"
+
+extern char** environ;
+
+namespace autostart {
+namespace {
+
+namespace fs = std::filesystem;
+
+const LoginRecord kRecord{"Quilmara", "/opt/quilmara/quilmara", {}};
+
+class XdgStoreTest : public TemporaryHome {
+ protected:
+  fs::path entryFile() const { return autostartFolder() / "Quilmara.desktop"; }
+};
+
+unsigned permissions(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+std::vector<std::string> folderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
+  return names;
+}
+
+TEST_F(XdgStoreTest, EnableWritesASwitchedOnEntryAndCreatesThePrivateFolder) {
+  const auto store = openLoginStore(kRecord);
+  EXPECT_FALSE(store->isEnabled());
+  store->enable();
+  EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+  EXPECT_TRUE(store->isEnabled());
+  EXPECT_EQ(permissions(autostartFolder()), 0700u);
+  EXPECT_EQ(permissions(root_ / "config"), 0700u);
+  EXPECT_EQ(permissions(entryFile()), 0644u);
+}
+
+TEST_F(XdgStoreTest, EnableTwiceLeavesTheSameSingleEntry) {
+  const auto store = openLoginStore(kRecord);
+  store->enable();
+  store->enable();
+  EXPECT_EQ(folderNames(autostartFolder()), std::vector<std::string>{"Quilmara.desktop"});
+  EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+  EXPECT_TRUE(store->isEnabled());
+}
+
+TEST_F(XdgStoreTest, AnEntrySwitchedOffByHandIsOffUntilEnabled) {
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Quilmara\nExec=/opt/q\n";
+  for (const std::string& content :
+       {head + "Hidden=true\n", head + "X-GNOME-Autostart-enabled=false\n",
+        std::string("not an entry\n")}) {
+    writeText(entryFile(), content);
+    const auto store = openLoginStore(kRecord);
+    EXPECT_FALSE(store->isEnabled()) << content;
+    store->enable();
+    EXPECT_TRUE(store->isEnabled()) << content;
+    EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+  }
+}
+
+TEST_F(XdgStoreTest, AnEntryStartingAnotherProgramStillCounts) {
+  writeText(entryFile(), "[Desktop Entry]\nType=Application\nName=Q\nExec=/usr/bin/other\n");
+  EXPECT_TRUE(openLoginStore(kRecord)->isEnabled());
+}
+
+TEST_F(XdgStoreTest, DisableRemovesTheEntryAndFailsWhenThereIsNone) {
+  const auto store = openLoginStore(kRecord);
+  store->enable();
+  store->disable();
+  EXPECT_FALSE(fs::exists(entryFile()));
+  EXPECT_FALSE(store->isEnabled());
+  try {
+    store->disable();
+    ADD_FAILURE() << "a second disable succeeded";
+  } catch (const OsError& error) {
+    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.what(), systemMessage(ENOENT) + " (os error 2)");
+  }
+}
+
+TEST_F(XdgStoreTest, AFailedWriteReportsTheSystemsError) {
+  writeText(root_ / "config", "a file where the folder should be");
+  const auto store = openLoginStore(kRecord);
+  EXPECT_FALSE(store->isEnabled());
+  try {
+    store->enable();
+    ADD_FAILURE() << "enable wrote below a file";
+  } catch (const OsError& error) {
+    EXPECT_EQ(error.what(), systemMessage(ENOTDIR) + " (os error " + std::to_string(ENOTDIR) + ")");
+  }
+}
+
+TEST_F(XdgStoreTest, TheFolderFollowsTheBaseDirectoryRules) {
+  const struct {
+    std::optional<std::string> configHome;
+    fs::path folder;
+  } cases[] = {
+      {(root_ / "elsewhere").string(), root_ / "elsewhere" / "autostart"},
+      {std::nullopt, root_ / "home" / ".config" / "autostart"},
+      {"", root_ / "home" / ".config" / "autostart"},
+      {"relative/config", root_ / "home" / ".config" / "autostart"},  // must be ignored
+  };
+  for (const auto& c : cases) {
+    setEnv("XDG_CONFIG_HOME", c.configHome);
+    const auto store = openLoginStore(kRecord);
+    store->enable();
+    EXPECT_EQ(folderNames(c.folder), std::vector<std::string>{"Quilmara.desktop"});
+    store->disable();
+  }
+}
+
+TEST_F(XdgStoreTest, AnEntryNameThatIsNoFileNameIsRefused) {
+  EXPECT_THROW(openLoginStore({"../Quilmara", "/opt/q", {}}), std::invalid_argument);
+  EXPECT_THROW(openLoginStore({std::string("Quil\0mara", 9), "/opt/q", {}}), std::invalid_argument);
+}
+
+// Runs the entry the way a session starts it, with the system's desktop entry launcher.
+void launch(const fs::path& entry) {
+  std::string program = QUILMARA_GIO;
+  ASSERT_TRUE(fs::exists(program)) << "the launcher " << program << " is missing";
+  std::string launchWord = "launch", file = entry.string();
+  char* argv[] = {program.data(), launchWord.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not launch " << file;
+}
+
+std::string waitForText(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(file) || fs::file_size(file) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return "(nothing was started)";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return readText(file);
+}
+
+// '%' is left out: the launcher looks for the program before it reads "%%" as '%' (the Exec
+// text for it is checked with the other escapes).
+TEST_F(XdgStoreTest, TheExecLineStartsExactlyThatFile) {
+  for (const std::string folder : {"plain", "with spaces", "a \"quoted\" name", "back\\slash",
+                                   "$HOME and `id`", "it's; a & b | c", "d\u00e9p\u00f4t"}) {
+    const fs::path executable = root_ / "programs" / folder / "quilmara app";
+    const fs::path marker = root_ / "started";
+    writeText(executable, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker.string() + "'\n");
+    fs::permissions(executable, fs::perms::owner_all);
+    openLoginStore({"Quilmara", executable.string(), {}})->enable();
+    launch(entryFile());
+    EXPECT_EQ(waitForText(marker), executable.string());
+    fs::remove(marker);
+  }
+}
+
+}  // namespace
+}  // namespace autostart
