@@ -129,7 +129,7 @@ std::optional<DateTime> readPubDate(const Json& doc) {
 Json parseJson(std::string_view body, DuplicateFinder& finder) {
   try {
     return Json::parse(body, std::ref(finder));
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // also a number too large for a double (out_of_range)
     throw NotJsonError(e.what());
   }
 }

@@ -46,6 +46,7 @@ TEST(ManifestTest, ReadsOrRejects) {
       {"duplicate in broken JSON is still not JSON", R"({"version":"1","version":"2",)",
        Outcome::notJson, ""},
       {"empty body", "", Outcome::notJson, ""},
+      {"number beyond double", R"({"version":"1.2.0","x":1e400})", Outcome::notJson, ""},
       {"not an object", R"(["1.2.0"])", Outcome::invalid, ""},
       {"name and version",
        R"({"name":"1.2.0","version":"1.2.0","url":"https://h/a","signature":"s"})",
