@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Windows-only code and its tests with mingw-w64 (build/windows) and runs them under
+# Wine through CTest. Safe to run again: the Wine prefix is booted once and kept in the build
+# folder. Extra arguments go to ctest (e.g. -R Registry).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build/windows
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+unset DISPLAY WAYLAND_DISPLAY
+
+cmake -S "$root/tests/wine" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j2
+
+# A crashing test must not be handed to Wine's debugger, which may report it as a clean exit.
+if [ ! -f "$WINEPREFIX/.quilmara-ready" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.quilmara-ready"
+fi
+
+# One server for the whole run keeps each test process start cheap. Start Wine's background
+# services before ctest does: they would inherit ctest's output pipe and keep it waiting.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+# The tests share the prefix's registry: run them one at a time.
+ctest --test-dir "$build" --output-on-failure "$@"
