@@ -1,0 +1,164 @@
+// The facility's commands as the command channel calls them, against a loopback HTTPS server.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "integration/updater/updater_facility.h"
+#include "tests/updater/loopback.h"
+
+namespace updater {
+namespace {
+
+using testing::HttpsServer;
+using testing::ScratchDir;
+using testing::Signer;
+using windowshell::Invocation;
+using Json = nlohmann::json;
+
+class RecordingProcess : public windowshell::ProcessControl {
+ public:
+  void shutDownPages() override { ++shutdowns; }
+  [[noreturn]] void exitProcess(int code) override {
+    throw std::logic_error("exitProcess(" + std::to_string(code) + ")");
+  }
+  int shutdowns = 0;
+};
+
+class FacilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string installer = "MZ" + std::string(1000, 'i');
+    testing::writeFile(server.folder() / "installer.exe", installer);
+    const Json manifest = {{"version", "1.0.1"},
+                           {"notes", "Corrections"},
+                           {"pub_date", "2026-12-01T10:00:00+01:00"},
+                           {"platforms",
+                            {{"linux-x86_64",
+                              {{"url", server.url("/installer.exe")},
+                               {"signature", signer.sign(server.folder() / "installer.exe")}}}}}};
+    server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
+                      {"/installer.exe", {{"file", "installer.exe"}}}});
+    setUp({{"endpoints", {server.url("/latest.json")}}, {"pubkey", signer.publicKeyBase64()}});
+  }
+
+  void setUp(const Json& settings) {
+    UpdaterEnvironment environment = thisBuild();
+    environment.tempDir = temp.path();
+    environment.caBundle = server.caBundle();
+    updaterFacility(settings, environment).setup(registry);
+  }
+
+  Json call(const std::string& command, Json args = Json::object()) {
+    const auto* entry = registry.find("plugin:updater|" + command);
+    if (!entry) throw std::logic_error("not registered: " + command);
+    EXPECT_EQ(entry->runOn, windowshell::RunOn::Worker);
+    Invocation invocation;
+    invocation.command = command;
+    invocation.args = std::move(args);
+    invocation.windowLabel = "main";
+    invocation.resources = resources;
+    invocation.process = &process;
+    invocation.channelFor = [this](const Json& ref) {
+      return windowshell::Channel(windowshell::channelIdFromReference(ref),
+                                  [this](std::uint32_t, std::string text) {
+                                    messages.push_back(Json::parse(text)["message"]);
+                                  });
+    };
+    return entry->handler(invocation);
+  }
+
+  std::string callError(const std::string& command, Json args) {
+    try {
+      call(command, std::move(args));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+
+  HttpsServer server;
+  Signer signer;
+  ScratchDir temp;
+  windowshell::CommandRegistry registry;
+  std::shared_ptr<windowshell::ResourceTable> resources =
+      std::make_shared<windowshell::ResourceTable>();
+  RecordingProcess process;
+  std::vector<Json> messages;
+};
+
+TEST_F(FacilityTest, CheckHoldsTheUpdateAndAnswersItsMetadata) {
+  const Json metadata = call("check");
+  ASSERT_TRUE(metadata.is_object());
+  EXPECT_EQ(metadata["currentVersion"], "1.0.0");
+  EXPECT_EQ(metadata["version"], "1.0.1");
+  EXPECT_EQ(metadata["date"], "2026-12-01T10:00:00+01:00");
+  EXPECT_EQ(metadata["body"], "Corrections");
+  EXPECT_EQ(metadata["rawJson"]["platforms"]["linux-x86_64"]["url"], server.url("/installer.exe"));
+  EXPECT_EQ(resources->size(), 1u);
+  EXPECT_EQ(metadata["rid"], 1);
+}
+
+TEST_F(FacilityTest, CheckWithAnotherTargetFailsWithItsText) {
+  EXPECT_EQ(callError("check", {{"target", "darwin-aarch64"}}),
+            "the platform `darwin-aarch64` was not found in the response `platforms` object");
+}
+
+TEST_F(FacilityTest, DownloadSendsEventsOnTheChannelAndHoldsVerifiedBytes) {
+  const Json rid = call("check")["rid"];
+  const Json bytesRid = call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:7"}});
+  EXPECT_TRUE(bytesRid.is_number());
+  EXPECT_EQ(resources->size(), 2u);
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.front()["event"], "Started");
+  EXPECT_EQ(messages.front()["data"]["contentLength"], 1002);
+  EXPECT_EQ(messages.back()["event"], "Finished");
+}
+
+TEST_F(FacilityTest, InstallOnThisSystemIsLeftToThePackageManager) {
+  const Json rid = call("check")["rid"];
+  const Json bytesRid = call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}});
+  const std::string expected =
+      "This installation is updated through the system's package manager; it cannot install "
+      "updates itself.";
+  EXPECT_EQ(callError("install", {{"updateRid", rid}, {"bytesRid", bytesRid}}), expected);
+  EXPECT_EQ(callError("download_and_install", {{"rid", rid}, {"onEvent", "__CHANNEL__:2"}}),
+            expected);
+  EXPECT_EQ(process.shutdowns, 0);
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+TEST_F(FacilityTest, BadSignatureFailsBeforeAnyInstallStep) {
+  testing::writeFile(server.folder() / "installer.exe", "MZ" + std::string(1000, 'X'));
+  const Json rid = call("check")["rid"];
+  EXPECT_EQ(callError("download_and_install", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}}),
+            "The signature verification failed");
+  EXPECT_EQ(callError("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}}),
+            "The signature verification failed");
+  EXPECT_EQ(resources->size(), 1u);
+  EXPECT_EQ(process.shutdowns, 0);
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+TEST_F(FacilityTest, UnknownHandlesAndBadArgumentsAreRefused) {
+  EXPECT_EQ(callError("download", {{"rid", 42}, {"onEvent", "__CHANNEL__:1"}}),
+            "no such resource: 42");
+  EXPECT_EQ(callError("install", {{"updateRid", 1}}), "no such resource: 1");
+  EXPECT_EQ(callError("check", {{"timeout", "soon"}}), "invalid argument `timeout`: \"soon\"");
+  EXPECT_EQ(callError("check", {{"headers", {{"only-a-name"}}}}),
+            "invalid argument `headers`: [[\"only-a-name\"]]");
+}
+
+TEST_F(FacilityTest, SetupEnforcesTheHttpsRule) {
+  windowshell::CommandRegistry fresh;
+  const Json settings = {{"endpoints", {"http://127.0.0.1/latest.json"}}, {"pubkey", "x"}};
+  try {
+    updaterFacility(settings, thisBuild()).setup(fresh);
+    ADD_FAILURE() << "an http endpoint was accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "The configured updater endpoint must use a secure protocol like `https`.");
+  }
+}
+
+}  // namespace
+}  // namespace updater

@@ -1,0 +1,73 @@
+// What the updater's end-to-end tests stand on: a loopback HTTPS server with a throwaway CA, a
+// minisign key pair made by the real tool, and scratch folders.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace updater::testing {
+
+// A fresh folder under the system's temporary directory, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::vector<std::filesystem::path> listRecursively() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs a program to completion; throws when it cannot start or exits with a status other than 0.
+void run(const std::vector<std::string>& argv);
+
+std::string base64(std::string_view bytes);
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+class HttpsServer {
+ public:
+  HttpsServer();  // makes the CA and waits for the server's port
+  ~HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+
+  std::string url(const std::string& path) const;
+  int port() const { return port_; }
+  std::string caBundle() const { return (dir_.path() / "ca.pem").string(); }
+  // path -> {"status", "file" | "body", "length"}; files are named relative to the server's folder.
+  void setRoutes(const nlohmann::json& routes) const;
+  std::filesystem::path folder() const { return dir_.path(); }
+  // {"path", "headers"} of every request so far, in order.
+  std::vector<nlohmann::json> requests() const;
+
+ private:
+  ScratchDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort();
+
+// A minisign key pair made with `minisign -G -W`.
+class Signer {
+ public:
+  Signer();
+  std::string publicKeyBase64() const { return base64(readFile(dir_.path() / "key.pub")); }
+  // Base64 of the signature file that `minisign -S` makes for `file` (prehashed unless legacy).
+  std::string sign(const std::filesystem::path& file, bool legacy = false) const;
+
+ private:
+  ScratchDir dir_;
+};
+
+}  // namespace updater::testing
