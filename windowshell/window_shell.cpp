@@ -158,11 +158,14 @@ void WindowShell::createWindows() {
   }
 }
 
+void WindowShell::start() {
+  createWindows();
+  if (hooks_.setup) hooks_.setup(AppHandle(*this));
+}
+
 void WindowShell::onLoopReady() {
   try {
-    createWindows();
-    emit windowsCreated();
-    if (hooks_.setup) hooks_.setup(AppHandle(*this));
+    start();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Failed to setup app: %s\n", e.what());
     QCoreApplication::exit(1);

@@ -70,6 +70,9 @@ class WindowShell : public QObject, public ProcessControl {
   // loop. Returns the exit code. A failure before the application is running ends the process
   // with "Failed to setup app: " and the error.
   int run();
+  // Creates the windows and runs the setup step; throws on failure. run() does this itself once
+  // the loop is ready; tests that drive the loop themselves call it directly.
+  void start();
 
   Window* window(std::string_view label) const;
   const config::Configuration& config() const { return config_; }
@@ -85,9 +88,6 @@ class WindowShell : public QObject, public ProcessControl {
 
   void shutDownPages() override;
   [[noreturn]] void exitProcess(int code) override;
-
- signals:
-  void windowsCreated();
 
  private:
   void createWindows();

@@ -1,0 +1,73 @@
+// Starts the real window shell in the test process: the real configuration, the real packaged
+// pages from the page origin, both windows, the real command channel and events. Tests drive the
+// pages with JavaScript and wait for conditions with deadlines.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "windowshell/window_shell.h"
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+struct ConsoleLine {
+  int level;  // 0 log, 1 warning, 2 error
+  std::string text;
+};
+
+class Shell {
+ public:
+  // The one shell of this test binary, started on first use with fresh data folders.
+  static Shell& start();
+
+  // Runs `asyncBody` as the body of an async function in the page of window `label` and returns
+  // its result as JSON. Throws std::runtime_error with the rejection's text, or on timeout.
+  nlohmann::json eval(const std::string& label, const std::string& asyncBody,
+                      std::chrono::milliseconds timeout = 10s);
+  // Polls `expression` in the page until it is truthy; throws when the deadline passes.
+  void waitFor(const std::string& label, const std::string& expression,
+               std::chrono::milliseconds timeout = 10s);
+  std::vector<ConsoleLine> console(const std::string& label) const;
+  bool hasConsoleLine(const std::string& label, const std::string& text) const;
+
+  // Runs `source` before the page's own scripts on every later load of that window's page.
+  void addInitScript(const std::string& label, const std::string& source);
+  void reload(const std::string& label);
+  // Shuts the whole shell down cleanly (storage written out) and starts it again on the same
+  // data folders.
+  void restart();
+
+  windowshell::WindowShell& windowShell() { return *shell_; }
+  windowshell::Window& window(const std::string& label);
+  std::string dataHome() const { return dataHome_; }
+  // URLs the pages asked the system to open (nothing is really opened in tests).
+  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+  std::string configHome() const { return configHome_; }
+
+  // Processes events until `done` is true or the deadline passes; returns `done()`.
+  static bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+ private:
+  Shell();
+  void launch();
+  void waitForLoad(const std::string& label);
+
+  std::unique_ptr<config::Configuration> config_;
+  std::unique_ptr<windowshell::WindowShell> shell_;
+  std::map<std::string, std::vector<ConsoleLine>> console_;
+  std::map<std::string, std::vector<std::string>> initScripts_;
+  std::map<std::string, bool> loaded_;
+  std::string dataHome_, configHome_;
+  std::vector<std::string> openedUrls_;
+  int nextEval_ = 1;
+};
+
+}  // namespace harness
