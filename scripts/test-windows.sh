@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows-only code and its tests with mingw-w64 (build/windows) and runs them under
 # Wine through CTest. Safe to run again: the Wine prefix is booted once and kept in the build
-# folder. Extra arguments go to ctest (e.g. -R Registry).
+# folder (QUILMARA_WINDOWS_BUILD names another). Extra arguments go to ctest (e.g. -R Registry).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build/windows
+build=${QUILMARA_WINDOWS_BUILD:-$root/build/windows}
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
