@@ -25,18 +25,22 @@ struct Value {
   Bytes data;
 };
 
+// The value exactly as stored: RegQueryValueExW adds no terminating NUL of its own.
 std::optional<Value> readValue(const wchar_t* key, const wchar_t* name) {
-  Value value;
-  DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &value.type, nullptr,
-                   &size) != ERROR_SUCCESS) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  value.data.resize(size);
-  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &value.type,
-                         value.data.data(), &size),
-            ERROR_SUCCESS);
-  value.data.resize(size);
+  Value value;
+  DWORD size = 0;
+  LSTATUS status = RegQueryValueExW(handle, name, nullptr, &value.type, nullptr, &size);
+  if (status == ERROR_SUCCESS) {
+    value.data.resize(size);
+    status = RegQueryValueExW(handle, name, nullptr, &value.type, value.data.data(), &size);
+    value.data.resize(size);
+  }
+  RegCloseKey(handle);
+  if (status != ERROR_SUCCESS) return std::nullopt;
   return value;
 }
 
