@@ -2,7 +2,7 @@
 
 namespace app {
 
-std::vector<windowshell::Facility> facilities() {
+std::vector<windowshell::Facility> facilities(const config::Configuration&) {
   return {};
 }
 

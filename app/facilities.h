@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "config/config.h"
 #include "windowshell/commands.h"
 
 namespace app {
 
 // The facilities in registration order: start at login, then self-update. The link opener is
 // part of the window shell itself.
-std::vector<windowshell::Facility> facilities();
+std::vector<windowshell::Facility> facilities(const config::Configuration& configuration);
 
 }  // namespace app

@@ -57,7 +57,7 @@ void Shell::launch() {
   console_.clear();
   loaded_.clear();
   shell_ = std::make_unique<windowshell::WindowShell>(
-      *config_, app::facilities(),
+      *config_, app::facilities(*config_),
       windowshell::Hooks{.setup = {}, .windowEvent = shell::interceptClose});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);

@@ -1,0 +1,72 @@
+// Runs the built program for real: a private X server with a window manager that has a tray
+// (icewm) and a compositor, the executable as a child process, and the X tools that a person's
+// desktop would answer to (xdotool, xwininfo, xprop).
+#pragma once
+
+#include <QProcess>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace apptest {
+
+using namespace std::chrono_literals;
+
+// Polls `done` until it holds or the deadline passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s);
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Geometry&) const = default;
+};
+
+class XSession {
+ public:
+  // One session per test binary, started on first use.
+  static XSession& instance();
+  ~XSession();
+
+  const std::string& display() const { return display_; }
+  // Runs an X tool against this display and returns what it printed; "" when it failed.
+  std::string tool(const QStringList& command) const;
+  Geometry screen() const;
+  Geometry geometry(const std::string& windowId) const;
+  // The id of the visible window with exactly this title, if there is one.
+  std::optional<std::string> findWindow(const std::string& title) const;
+  bool isViewable(const std::string& windowId) const;
+  // Restarts the window manager and its tray, as when a desktop's panel restarts.
+  void restartWindowManager();
+
+ private:
+  XSession();
+  void startWindowManager();
+
+  std::string display_;
+  std::unique_ptr<QProcess> xvfb_, windowManager_, compositor_;
+};
+
+class App {
+ public:
+  // Starts the program with fresh data and config folders unless `home` names earlier ones.
+  explicit App(std::optional<std::string> home = std::nullopt,
+               const QStringList& extraEnvironment = {});
+  ~App();
+
+  const std::string& home() const { return home_; }
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 30s);
+  std::string output();
+  std::string errors();
+  // Waits for the process to end; its exit code, or nothing on timeout or crash.
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout = 30s);
+  void terminate();  // SIGTERM
+  qint64 pid() const { return process_.processId(); }
+
+ private:
+  std::string home_;
+  QProcess process_;
+  std::string out_, err_;
+};
+
+}  // namespace apptest
