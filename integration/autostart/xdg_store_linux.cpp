@@ -15,9 +15,10 @@ namespace autostart {
 namespace {
 
 std::string autostartFolder() {
+  // A relative XDG_CONFIG_HOME is invalid and must be ignored, like an empty one.
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   if (configHome && configHome[0] == '/') return std::string(configHome) + "/autostart";
-  const char* home = std::getenv("HOME");  // a relative XDG_CONFIG_HOME is to be ignored
+  const char* home = std::getenv("HOME");
   if (!home || home[0] == '\0') {
     throw std::runtime_error("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
   }
@@ -64,11 +65,11 @@ void replaceFile(const std::string& folder, const std::string& path, std::string
   std::string temporary = folder + "/.autostart-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw OsError(errno);
-  bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, content) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
+  const bool written = fchmod(fd, 0644) == 0 && writeAll(fd, content) && fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = written ? errno : writeError;
     unlink(temporary.c_str());
     throw OsError(error);
   }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -55,6 +56,22 @@ TEST_F(XdgStoreTest, EnableTwiceLeavesTheSameSingleEntry) {
   EXPECT_EQ(folderNames(autostartFolder()), std::vector<std::string>{"Quilmara.desktop"});
   EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
   EXPECT_TRUE(store->isEnabled());
+}
+
+// A reader never sees a half-written entry, which would read as switched off.
+TEST_F(XdgStoreTest, RewritingNeverShowsAPartialEntry) {
+  const auto store = openLoginStore(kRecord);
+  store->enable();
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int i = 0; i < 100; ++i) store->enable();
+    done = true;
+  });
+  int offReadings = 0;
+  while (!done) offReadings += store->isEnabled() ? 0 : 1;
+  writer.join();
+  EXPECT_EQ(offReadings, 0);
+  EXPECT_EQ(folderNames(autostartFolder()), std::vector<std::string>{"Quilmara.desktop"});
 }
 
 TEST_F(XdgStoreTest, AnEntrySwitchedOffByHandIsOffUntilEnabled) {
