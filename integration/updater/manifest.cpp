@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <set>
 
 namespace updater {
@@ -10,19 +9,37 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Remembers whether a member repeats inside the manifest, its `platforms` object or an entry of
-// it, while the parser runs; the manifest is judged only once the body has proved to be JSON.
-class DuplicateFinder {
+// Nesting a manifest never needs; deeper documents are refused before a tree is built, since
+// copying and writing out a tree recurses once per level.
+constexpr std::size_t kMaxDepth = 64;
+
+// A first pass over the body with the SAX interface: finds syntax errors, refuses deep nesting and
+// remembers whether a member repeats inside the manifest, its `platforms` object or an entry of
+// it. The manifest is judged only once the body has proved to be JSON.
+class Scanner {
  public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (event == E::object_start) frames_.push_back({roleOfNewObject(), {}, {}});
-    if (event == E::array_start) frames_.push_back({Role::other, {}, {}});
-    if ((event == E::object_end || event == E::array_end) && !frames_.empty()) frames_.pop_back();
-    if (event == E::key && !frames_.empty()) onKey(frames_.back(), parsed.get<std::string>());
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return push(roleOfNewObject()); }
+  bool start_array(std::size_t) { return push(Role::other); }
+  bool end_object() { return pop(); }
+  bool end_array() { return pop(); }
+  bool key(std::string& key) {
+    onKey(frames_.back(), key);
     return true;
   }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    syntaxError_ = e.what();
+    return false;
+  }
 
+  const std::string& syntaxError() const { return syntaxError_; }
+  bool tooDeep() const { return tooDeep_; }
   const std::string& duplicate() const { return duplicate_; }
 
  private:
@@ -32,6 +49,17 @@ class DuplicateFinder {
     std::set<std::string> keys;
     std::string lastKey;
   };
+
+  bool push(Role role) {
+    tooDeep_ = frames_.size() >= kMaxDepth;
+    if (!tooDeep_) frames_.push_back({role, {}, {}});
+    return !tooDeep_;
+  }
+
+  bool pop() {
+    frames_.pop_back();
+    return true;
+  }
 
   Role roleOfNewObject() const {
     if (frames_.empty()) return Role::manifest;
@@ -49,6 +77,8 @@ class DuplicateFinder {
   }
 
   std::vector<Frame> frames_;
+  std::string syntaxError_;
+  bool tooDeep_ = false;
   std::string duplicate_;
 };
 
@@ -126,10 +156,16 @@ std::optional<DateTime> readPubDate(const Json& doc) {
   }
 }
 
-Json parseJson(std::string_view body, DuplicateFinder& finder) {
+Json parseJson(std::string_view body) {
+  Scanner scanner;
+  if (!Json::sax_parse(body, &scanner)) {
+    if (scanner.tooDeep()) invalid("the update manifest is nested too deeply");
+    throw NotJsonError(scanner.syntaxError());
+  }
+  if (!scanner.duplicate().empty()) invalid("duplicate field `" + scanner.duplicate() + "`");
   try {
-    return Json::parse(body, std::ref(finder));
-  } catch (const Json::exception& e) {  // also a number too large for a double (out_of_range)
+    return Json::parse(body);
+  } catch (const Json::exception& e) {  // a number too large for a double (out_of_range)
     throw NotJsonError(e.what());
   }
 }
@@ -143,10 +179,8 @@ std::string quotedList(const std::vector<std::string>& keys) {
 }  // namespace
 
 Manifest readManifest(std::string_view body) {
-  DuplicateFinder finder;
   Manifest m;
-  m.raw = parseJson(body, finder);
-  if (!finder.duplicate().empty()) invalid("duplicate field `" + finder.duplicate() + "`");
+  m.raw = parseJson(body);
   if (!m.raw.is_object()) invalid("the update manifest must be a JSON object");
   m.version = readVersion(m.raw);
   m.notes = optionalString(m.raw, "notes", "");

@@ -115,6 +115,16 @@ TEST(ManifestTest, ReadsOrRejects) {
   }
 }
 
+TEST(ManifestTest, RefusesDeepNestingWithoutBuildingIt) {
+  const auto withNesting = [](std::size_t depth) {
+    return R"({"version":"1.2.0","url":"https://h/a","signature":"s","x":)" +
+           std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  EXPECT_NO_THROW(readManifest(withNesting(63)));
+  EXPECT_THROW(readManifest(withNesting(64)), InvalidManifestError);
+  EXPECT_THROW(readManifest(withNesting(1000000)), InvalidManifestError);
+}
+
 TEST(ManifestTest, PlatformKeysForThisBuild) {
   EXPECT_EQ(platformKeys(kWindows),
             (std::vector<std::string>{"windows-x86_64-nsis", "windows-x86_64"}));
