@@ -33,5 +33,4 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 
-# The tests share the prefix's registry: run them one at a time.
 ctest --test-dir "$build" --output-on-failure "$@"
