@@ -1,0 +1,114 @@
+#include "control_fixture.h"
+
+namespace control_test {
+
+namespace {
+
+harness::Shell* started = nullptr;
+
+// The overlay page keeps every qmr-* event it receives; the test mark tells when everything sent
+// before it has arrived (events from one page arrive in the order sent).
+constexpr const char* kRecorder = R"js(
+  const m = await import('/assets/event-9h3ri8hZ.js');
+  window.__seen = [];
+  for (const name of ['qmr-config', 'qmr-start', 'qmr-stop', 'qmr-flash-now', 'qmr-test-mark']) {
+    await m.listen(name, (e) => window.__seen.push({
+      event: e.event,
+      payload: e.payload,
+      keys: e.payload && typeof e.payload === 'object' ? Object.keys(e.payload) : [],
+    }));
+  }
+  return true;
+)js";
+
+constexpr const char* kHelpers = R"js(
+  const $ = (selector) => document.querySelector(selector);
+  const rows = () => [...document.querySelectorAll('#msg-list > li.msg')];
+  const row = (i) => rows()[i];
+  const key = (element, name) => element.dispatchEvent(
+      new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true }));
+  const type = (element, value) => {
+    element.value = value;
+    element.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const click = (element) => element.click();
+  const view = () => ({
+    texts: rows().map((r) => r.querySelector('.msg-text')?.textContent ?? null),
+    active: rows().map((r) => r.classList.contains('active')),
+    counts: [$('#count-active').textContent, $('#count-total').textContent],
+    empty: $('#msg-list > li.msg-empty')?.textContent ?? null,
+  });
+  const stored = () => localStorage.getItem('quilmara.messages.v1');
+)js";
+
+void installRecorder() {
+  started->waitFor("main", "document.readyState === 'complete'");
+  started->waitFor("overlay", "document.readyState === 'complete'");
+  started->eval("overlay", kRecorder);
+}
+
+}  // namespace
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+void Environment::SetUp() {
+  started = &harness::Shell::start();
+  installRecorder();
+}
+
+harness::Shell& ControlTest::shell() {
+  return *started;
+}
+
+json ControlTest::load(const std::optional<std::string>& stored) {
+  const std::string key = json(kStoreKey).dump();
+  page(stored ? "localStorage.setItem(" + key + ", " + json(*stored).dump() + "); return true;"
+              : "localStorage.removeItem(" + key + "); return true;");
+  sent();
+  shell().reload("main");
+  return sent();
+}
+
+json ControlTest::page(const std::string& body) {
+  return shell().eval("main", std::string(kHelpers) + body);
+}
+
+void ControlTest::waitPage(const std::string& expression) {
+  shell().waitFor("main", expression);
+}
+
+json ControlTest::sent() {
+  page(
+      "const m = await import('/assets/event-9h3ri8hZ.js');"
+      "await m.emitTo('overlay', 'qmr-test-mark', {}); return true;");
+  shell().waitFor("overlay", "window.__seen.some((e) => e.event === 'qmr-test-mark')");
+  return shell().eval("overlay",
+                      "const marked = window.__seen.findIndex((e) => e.event === 'qmr-test-mark');"
+                      "return window.__seen.splice(0, marked + 1).slice(0, marked);");
+}
+
+json ControlTest::sentThrough(const std::string& event) {
+  shell().waitFor("overlay", "window.__seen.some((e) => e.event === " + json(event).dump() + ")");
+  return sent();
+}
+
+json ControlTest::consoleFrom(std::size_t from) {
+  static const char* const kLevels[] = {"log", "warning", "error"};
+  const auto lines = shell().console("main");
+  json tail = json::array();
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    tail.push_back({{"level", kLevels[lines[i].level]}, {"text", lines[i].text}});
+  }
+  return tail;
+}
+
+std::size_t ControlTest::consoleSize() {
+  return shell().console("main").size();
+}
+
+void ControlTest::restart() {
+  shell().restart();
+  installRecorder();
+}
+
+}  // namespace control_test

@@ -1,0 +1,55 @@
+// Drives the control page as a user would and watches what reaches the overlay window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "harness.h"
+
+namespace control_test {
+
+using nlohmann::json;
+
+inline constexpr const char* kStoreKey = "quilmara.messages.v1";
+inline constexpr const char* kReadyLine = "[quilmara] control ready · backend online";
+
+// Starts the shell once per binary and puts a recorder of the qmr-* events in the overlay page.
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+};
+
+class ControlTest : public ::testing::Test {
+ public:
+  static harness::Shell& shell();
+
+  // Reloads the control page over this stored list (nullopt: no entry) and returns what the
+  // page sent while it started.
+  static json load(const std::optional<std::string>& stored);
+
+  // Runs `body` as an async function in the control page with these helpers in scope:
+  //   $(selector), rows(), row(i), key(element, name), type(element, value), click(element),
+  //   view() -> {texts, active, counts, empty}, stored() -> the stored string or null.
+  static json page(const std::string& body);
+  static void waitPage(const std::string& expression);
+
+  // Every event the control page has sent to the overlay since the last call, in order, as
+  // {event, payload, keys} (keys: the payload's members in the order they arrived). Returns once
+  // everything the page had sent before the call has arrived.
+  static json sent();
+  // Waits until `event` has arrived, then as sent().
+  static json sentThrough(const std::string& event);
+
+  // Console lines of the control page from index `from` on, as {level: "log" / "warning" /
+  // "error", text}.
+  static json consoleFrom(std::size_t from);
+  static std::size_t consoleSize();
+
+  // Tears the program down and starts it again on the same data folder.
+  static void restart();
+};
+
+}  // namespace control_test

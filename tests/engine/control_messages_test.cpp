@@ -1,0 +1,310 @@
+// The messages view driven as a user would: toggling, editing, adding, deleting, the power switch
+// and the test button, watched from the overlay page.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "control_fixture.h"
+
+namespace control_test {
+namespace {
+
+const char* const kThree =
+    R"([{"id":"a","text":"Un","active":true},{"id":"b","text":"Deux","active":false},)"
+    R"({"id":"c","text":"Trois","active":true}])";
+
+json names(const json& events) {
+  json out = json::array();
+  for (const auto& e : events) out.push_back(e["event"]);
+  return out;
+}
+
+class MessagesTest : public ControlTest {
+ protected:
+  void SetUp() override { load(kThree); }
+};
+
+TEST_F(MessagesTest, ClickingARowTogglesItThenCountsStoresAndSends) {
+  const json state = page("click(row(1)); return { view: view(), stored: stored() };");
+  EXPECT_EQ(state["view"]["active"], json({true, true, true}));
+  EXPECT_EQ(state["view"]["counts"], json({"3", "3"}));
+  EXPECT_EQ(state["stored"],
+            R"([{"id":"a","text":"Un","active":true},{"id":"b","text":"Deux","active":true},)"
+            R"({"id":"c","text":"Trois","active":true}])");
+  const json events = sent();
+  ASSERT_EQ(names(events), json({"qmr-config"}));
+  EXPECT_EQ(events[0]["payload"]["messages"], json({"Un", "Deux", "Trois"}));
+}
+
+TEST_F(MessagesTest, ClicksInTheActionsOrDuringAnEditDoNotToggle) {
+  page("click(row(0).querySelector('.msg-actions')); return true;");
+  EXPECT_EQ(sent(), json::array());
+  page(
+      "click(row(0).querySelector('.act.edit')); click(row(0)); click($('.msg-edit'));"
+      "return true;");
+  EXPECT_EQ(sent(), json::array());
+  EXPECT_EQ(page("return view().active;"), json({true, false, true}));
+}
+
+TEST_F(MessagesTest, BeginningAnEditShowsTheFieldWithTheTextSelected) {
+  const json state = page(R"(
+    const edit = row(1).querySelector('.act.edit');
+    click(edit);
+    const input = row(1).querySelector('input.msg-edit');
+    return {
+      editing: row(1).classList.contains('editing'),
+      confirm: edit.classList.contains('confirm'),
+      title: edit.title,
+      label: edit.getAttribute('aria-label'),
+      icon: edit.querySelector('use').getAttribute('href'),
+      inputLabel: input.getAttribute('aria-label'),
+      value: input.value,
+      focused: document.activeElement === input,
+      selection: [input.selectionStart, input.selectionEnd],
+      text: row(1).querySelector('.msg-text'),
+    };)");
+  EXPECT_TRUE(state["editing"]);
+  EXPECT_TRUE(state["confirm"]);
+  EXPECT_EQ(state["title"], "Confirmer");
+  EXPECT_EQ(state["label"], "Modifier");
+  EXPECT_EQ(state["icon"], "#i-check");
+  EXPECT_EQ(state["inputLabel"], "Modifier le message");
+  EXPECT_EQ(state["value"], "Deux");
+  EXPECT_TRUE(state["focused"]);
+  EXPECT_EQ(state["selection"], json({0, 4}));
+  EXPECT_TRUE(state["text"].is_null());
+}
+
+struct Commit {
+  const char* name;
+  const char* typed;
+  const char* trigger;  // JavaScript with `input` and `edit` (the edit button) in scope
+  const char* expected;
+};
+
+class CommitTest : public MessagesTest, public ::testing::WithParamInterface<Commit> {};
+
+// Each trigger commits exactly once: the later ones (a blur after Enter, a click after the blur)
+// find the edit over and do nothing.
+TEST_P(CommitTest, CommitsOnceStoresAndSends) {
+  const Commit& c = GetParam();
+  const json state = page(std::string(R"(
+    const edit = row(1).querySelector('.act.edit');
+    click(edit);
+    const input = row(1).querySelector('.msg-edit');
+    type(input, )") + json(c.typed).dump() +
+                          ");" + c.trigger + R"(
+    input.blur();
+    return {
+      view: view(),
+      stored: JSON.parse(stored())[1].text,
+      editing: row(1).classList.contains('editing'),
+      field: row(1).querySelector('.msg-edit') !== null,
+      title: edit.title,
+      confirm: edit.classList.contains('confirm'),
+      icon: edit.querySelector('use').getAttribute('href'),
+    };)");
+  EXPECT_EQ(state["view"]["texts"][1], c.expected);
+  EXPECT_EQ(state["stored"], c.expected);
+  EXPECT_FALSE(state["editing"]);
+  EXPECT_FALSE(state["field"]);
+  EXPECT_EQ(state["title"], "Modifier");
+  EXPECT_FALSE(state["confirm"]);
+  EXPECT_EQ(state["icon"], "#i-pencil");
+  const json events = sent();
+  ASSERT_EQ(names(events), json({"qmr-config"})) << "commits more than once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, CommitTest,
+    ::testing::Values(Commit{"Enter", "  Deux bis  ",
+                             "if (key(input, 'Enter')) throw new Error('Enter not suppressed');",
+                             "Deux bis"},
+                      Commit{"Escape", "Autre chose", "key(input, 'Escape');", "Deux"},
+                      Commit{"FocusLoss", "Par la perte du focus", "", "Par la perte du focus"},
+                      Commit{"ConfirmButton", "Par le bouton", "click(edit);", "Par le bouton"},
+                      Commit{"BlankKeepsTheText", "   ", "key(input, 'Enter');", "Deux"},
+                      Commit{"EmptyKeepsTheText", "", "click(edit);", "Deux"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MessagesTest, PressingTheConfirmButtonDoesNotTakeTheFocusFromTheField) {
+  const json prevented = page(R"(
+    const edit = row(0).querySelector('.act.edit');
+    const press = () => {
+      const e = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+      edit.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    const idle = press();
+    click(edit);
+    return [idle, press()];)");
+  EXPECT_EQ(prevented, json({false, true}));
+}
+
+TEST_F(MessagesTest, AddingAppendsStoresAndSendsThenEditsTheNewText) {
+  const json state = page(R"(
+    click($('#add-msg'));
+    const input = $('.msg-edit');
+    return {
+      view: view(),
+      stored: JSON.parse(stored()).at(-1),
+      editingLast: rows().at(-1).classList.contains('editing'),
+      value: input.value,
+      focused: document.activeElement === input,
+      selection: [input.selectionStart, input.selectionEnd],
+    };)");
+  EXPECT_EQ(state["view"]["counts"], json({"3", "4"}));
+  EXPECT_EQ(state["view"]["active"], json({true, false, true, true}));
+  EXPECT_EQ(state["stored"]["text"], "Nouvelle affirmation");
+  EXPECT_EQ(state["stored"]["active"], true);
+  EXPECT_TRUE(state["editingLast"]);
+  EXPECT_EQ(state["value"], "Nouvelle affirmation");
+  EXPECT_TRUE(state["focused"]);
+  EXPECT_EQ(state["selection"], json({0, 20}));
+  const json added = sent();
+  ASSERT_EQ(names(added), json({"qmr-config"}));
+  EXPECT_EQ(added[0]["payload"]["messages"], json({"Un", "Trois", "Nouvelle affirmation"}));
+
+  page("type($('.msg-edit'), 'Quatre'); key($('.msg-edit'), 'Enter'); return true;");
+  EXPECT_EQ(page("return view().texts;"), json({"Un", "Deux", "Trois", "Quatre"}));
+  EXPECT_EQ(sent()[0]["payload"]["messages"], json({"Un", "Trois", "Quatre"}));
+}
+
+TEST_F(MessagesTest, AddingAndLeavingTheFieldEmptyKeepsTheNewText) {
+  page("click($('#add-msg')); type($('.msg-edit'), ''); $('.msg-edit').blur(); return true;");
+  EXPECT_EQ(page("return JSON.parse(stored()).at(-1);")["text"], "Nouvelle affirmation");
+}
+
+TEST_F(MessagesTest, AnAddedRowIsScrolledIntoView) {
+  json many = json::array();
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(
+        {{"id", std::to_string(i)}, {"text", "Message " + std::to_string(i)}, {"active", true}});
+  }
+  load(many.dump());
+  const json geometry = page(R"(
+    click($('#add-msg'));
+    const list = $('#msg-list').getBoundingClientRect();
+    const last = rows().at(-1).getBoundingClientRect();
+    return { top: $('#msg-list').scrollTop, inside: last.bottom <= list.bottom + 0.5 && last.top >= list.top };)");
+  EXPECT_GT(geometry["top"].get<double>(), 0);
+  EXPECT_TRUE(geometry["inside"]);
+}
+
+TEST_F(MessagesTest, DeletingAsksFirstAndOnlyItsButtonsCloseTheDialog) {
+  const json state = page(R"(
+    click(row(2).querySelector('.act.del'));
+    key(document.activeElement, 'Escape');
+    key(document.body, 'Escape');
+    click($('#confirm-modal'));
+    return { hidden: $('#confirm-modal').hidden, sub: $('#confirm-sub').textContent,
+             active: view().active };)");
+  EXPECT_FALSE(state["hidden"]);
+  EXPECT_EQ(state["sub"], "« Trois »");
+  EXPECT_EQ(state["active"], json({true, false, true})) << "the click toggled the row";
+
+  const json cancelled = page(
+      "click($('#confirm-cancel')); await new Promise((r) => setTimeout(r, 0));"
+      "return { hidden: $('#confirm-modal').hidden, view: view() };");
+  EXPECT_TRUE(cancelled["hidden"]);
+  EXPECT_EQ(cancelled["view"]["texts"], json({"Un", "Deux", "Trois"}));
+  EXPECT_EQ(sent(), json::array());
+}
+
+TEST_F(MessagesTest, AConfirmedDeleteFadesTheRowAndChangesTheListOnlyAfterward) {
+  const json during = page(R"(
+    const target = row(0);
+    click(target.querySelector('.act.del'));
+    click($('#confirm-ok'));
+    await new Promise((r) => setTimeout(r, 0));
+    const style = getComputedStyle(target);
+    return { hidden: $('#confirm-modal').hidden, leaving: target.classList.contains('leaving'),
+             inList: target.isConnected, counts: view().counts, stored: stored(),
+             transition: [style.transitionProperty, style.transitionDuration] };)");
+  EXPECT_TRUE(during["hidden"]);
+  EXPECT_TRUE(during["leaving"]);
+  EXPECT_TRUE(during["inList"]);
+  EXPECT_EQ(during["counts"], json({"2", "3"}));
+  EXPECT_EQ(during["stored"], kThree);
+  EXPECT_NE(during["transition"][0].get<std::string>().find("opacity"), std::string::npos);
+
+  waitPage("document.querySelectorAll('#msg-list > li.msg').length === 2");
+  const json after =
+      page("return { view: view(), stored: JSON.parse(stored()).map((m) => m.id) };");
+  EXPECT_EQ(after["view"]["texts"], json({"Deux", "Trois"}));
+  EXPECT_EQ(after["view"]["counts"], json({"1", "2"}));
+  EXPECT_EQ(after["stored"], json({"b", "c"}));
+  const json events = sent();
+  ASSERT_EQ(names(events), json({"qmr-config"}));
+  EXPECT_EQ(events[0]["payload"]["messages"], json({"Trois"}));
+}
+
+TEST_F(MessagesTest, TheEmptyStateComesBackAfterTheLastDeleteAndGoesWithAnAdd) {
+  load(R"([{"id":"a","text":"Seul","active":true}])");
+  page("click(row(0).querySelector('.act.del')); click($('#confirm-ok')); return true;");
+  waitPage("document.querySelector('#msg-list > li.msg-empty') !== null");
+  EXPECT_EQ(page("return { view: view(), stored: stored() };"),
+            json({{"view",
+                   {{"texts", json::array()},
+                    {"active", json::array()},
+                    {"counts", {"0", "0"}},
+                    {"empty", "Aucun message — cliquez « Ajouter » pour commencer."}}},
+                  {"stored", "[]"}}));
+  EXPECT_EQ(sent()[0]["payload"]["messages"], json::array());
+
+  const json added = page("click($('#add-msg')); return view();");
+  EXPECT_TRUE(added["empty"].is_null());
+  EXPECT_EQ(added["texts"].size(), 1u);
+}
+
+TEST_F(MessagesTest, AnActiveBlankTextCountsButIsNotSent) {
+  load(R"([{"id":"a","text":"   ","active":true},{"id":"b","text":" Deux","active":true}])");
+  EXPECT_EQ(page("return view().counts;"), json({"2", "2"}));
+  page("click($('#test-now')); return true;");
+  EXPECT_EQ(sentThrough("qmr-flash-now")[0]["payload"]["messages"], json({" Deux"}));
+}
+
+TEST_F(MessagesTest, ThePowerSwitchSendsTheConfigurationThenStartOrStop) {
+  const json on = page(
+      "click($('#power')); return [$('#power').getAttribute('aria-checked'),"
+      " $('#power-label').textContent];");
+  EXPECT_EQ(on, json({"true", "Actif"}));
+  EXPECT_EQ(names(sentThrough("qmr-start")), json({"qmr-config", "qmr-start"}));
+
+  const json off = page(
+      "click($('#power')); return [$('#power').getAttribute('aria-checked'),"
+      " $('#power-label').textContent];");
+  EXPECT_EQ(off, json({"false", "En pause"}));
+  EXPECT_EQ(names(sentThrough("qmr-stop")), json({"qmr-config", "qmr-stop"}));
+}
+
+TEST_F(MessagesTest, TheTestButtonSendsTheConfigurationThenAFlash) {
+  page("click($('#test-now')); return true;");
+  const json events = sentThrough("qmr-flash-now");
+  ASSERT_EQ(names(events), json({"qmr-config", "qmr-flash-now"}));
+  EXPECT_EQ(events[1]["payload"], json::object());
+  EXPECT_EQ(page("return $('#power').getAttribute('aria-checked');"), "false");
+}
+
+// The shell refuses to carry a payload holding a lone surrogate, so with such a text stored every
+// configuration send rejects: start-up still finishes, and no command follows a failed send.
+TEST_F(MessagesTest, NoCommandFollowsAFailedConfigurationSend) {
+  EXPECT_EQ(load(R"([{"id":"a","text":"\ud800","active":true}])"), json::array());
+  const json lines = consoleFrom(0);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& line) {
+    return line["text"] == kReadyLine;
+  })) << lines.dump();
+
+  page(
+      "window.__rejected = [];"
+      "addEventListener('unhandledrejection', (e) => window.__rejected.push(String(e.reason)));"
+      "click($('#power')); click($('#test-now')); return true;");
+  waitPage("window.__rejected.length === 2");
+  EXPECT_EQ(sent(), json::array());
+  EXPECT_EQ(
+      page("return [$('#power').getAttribute('aria-checked'), $('#power-label').textContent];"),
+      json({"true", "Actif"}));
+}
+
+}  // namespace
+}  // namespace control_test

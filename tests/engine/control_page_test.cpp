@@ -1,0 +1,166 @@
+// What the control page shows before anyone touches it: its elements and texts, the design
+// tokens, the display face and the icons.
+#include <algorithm>
+#include <string>
+
+#include "control_fixture.h"
+
+namespace control_test {
+namespace {
+
+struct Shown {
+  const char* selector;
+  const char* property;  // "text" (trimmed, blanks collapsed), or an attribute name
+  const char* expected;
+};
+
+class ShownTest : public ControlTest, public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(ShownTest, IsAsTheUserSeesIt) {
+  const Shown& s = GetParam();
+  const json value = page("const e = $(" + json(s.selector).dump() + ");" + "if (!e) return null;" +
+                          "return " + json(s.property).dump() +
+                          " === 'text' ? e.textContent.replace(/\\s+/g, ' ').trim()"
+                          " : e.getAttribute(" +
+                          json(s.property).dump() + ");");
+  EXPECT_EQ(value, s.expected) << s.selector << " " << s.property;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Page, ShownTest,
+    ::testing::Values(
+        Shown{"html", "lang", "fr"}, Shown{"title", "text", "Quilmara"},
+        Shown{"meta[name=viewport]", "content", "width=device-width, initial-scale=1"},
+        Shown{"#app > #view-messages.view.is-active", "id", "view-messages"},
+        Shown{"#app > #view-settings.view", "id", "view-settings"},
+        Shown{"#app #confirm-modal[hidden]", "id", "confirm-modal"},
+        Shown{".wordmark", "text", "Quilmara"}, Shown{".subtitle", "text", "messages quilmaraux"},
+        Shown{"#power-label", "text", "En pause"}, Shown{"#power", "role", "switch"},
+        Shown{"#power", "aria-checked", "false"},
+        Shown{"#power", "aria-label", "Activer les messages"},
+        Shown{"#to-settings", "aria-label", "Réglages"}, Shown{"#to-settings", "title", "Réglages"},
+        Shown{".counts", "text", "5 actifs · 7 au total"},
+        Shown{"#test-now.btn.ghost", "text", "Tester"},
+        Shown{"#test-now", "title", "Afficher un message maintenant"},
+        Shown{"#add-msg.btn.solid", "text", "Ajouter"},
+        Shown{".foot", "text",
+              "Résultats variables selon les personnes · Ne remplace pas un avis médical."},
+        Shown{"li.msg .act.edit", "title", "Modifier"},
+        Shown{"li.msg .act.edit", "aria-label", "Modifier"},
+        Shown{"li.msg .act.del", "title", "Supprimer"},
+        Shown{"li.msg .act.del", "aria-label", "Supprimer"},
+        Shown{".modal-title", "text", "Supprimer\u00a0?"},
+        Shown{"#confirm-cancel.btn.ghost", "text", "Annuler"},
+        Shown{"#confirm-ok.btn.danger", "text", "Supprimer"},
+        Shown{"#to-messages", "aria-label", "Retour"},
+        Shown{"#view-settings .topbar", "text", "Réglages"},
+        Shown{"#view-settings .settings", "text",
+              "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
+              "~12 ms = quilmaral ms Apparence Taille du texte px Couleur du texte Contour "
+              "Positions à l'écran Général Démarrer à la connexion lancer avec l'ordinateur "
+              "Mode test messages bien visibles (~0,5 s)"},
+        Shown{"#autostart.switch.small", "aria-label", "Démarrer à la connexion"},
+        Shown{"#autostart", "aria-checked", "false"}, Shown{"#autostart", "role", "switch"},
+        Shown{"#test-mode.switch.small", "aria-label", "Mode test"},
+        Shown{"#test-mode", "aria-checked", "false"}, Shown{"#test-mode", "role", "switch"},
+        Shown{"#color", "value", "#ffffff"}, Shown{"#outline", "value", "#222222"}));
+
+TEST_F(ControlTest, ThePositionGridHasSixBoxesInOrder) {
+  EXPECT_EQ(page("return [...document.querySelectorAll('#pos-grid input[type=checkbox]')]"
+                 ".map((b) => [b.dataset.pos, b.checked]);"),
+            json({{"0", true}, {"1", false}, {"2", true}, {"3", true}, {"4", false}, {"5", true}}));
+}
+
+TEST_F(ControlTest, TheDesignTokensHaveTheirValues) {
+  const json tokens = {{"--bg", "#0d0c0a"},
+                       {"--surface", "#16140f"},
+                       {"--surface-2", "#1c1a14"},
+                       {"--surface-3", "#24211a"},
+                       {"--line", "#2a271f"},
+                       {"--line-2", "#37332a"},
+                       {"--text", "#f5f2ea"},
+                       {"--text-2", "#bcb4a4"},
+                       {"--text-3", "#8a8271"},
+                       {"--text-4", "#5f584a"},
+                       {"--accent", "#cba876"},
+                       {"--accent-2", "#e6cfa4"},
+                       {"--accent-ink", "#1c1405"},
+                       {"--accent-tint", "rgba(203, 168, 118, 0.13)"},
+                       {"--accent-line", "rgba(203, 168, 118, 0.42)"},
+                       {"--good", "#4ec98a"},
+                       {"--good-tint", "rgba(78, 201, 138, 0.16)"},
+                       {"--danger", "#ec6a60"},
+                       {"--danger-tint", "rgba(236, 106, 96, 0.13)"},
+                       {"--r-xs", "5px"},
+                       {"--r-sm", "7px"},
+                       {"--r", "10px"},
+                       {"--pill", "999px"},
+                       {"--shadow", "0 8px 24px rgba(0, 0, 0, 0.45)"},
+                       {"--ring", "0 0 0 2.5px rgba(203, 168, 118, 0.13)"}};
+  json names = json::array();
+  for (const auto& [name, value] : tokens.items()) names.push_back(name);
+  const json values = page(
+      "const style = getComputedStyle(document.documentElement);"
+      "return Object.fromEntries(" +
+      names.dump() + ".map((n) => [n, style.getPropertyValue(n).replace(/\\s+/g, ' ').trim()]));");
+  EXPECT_EQ(values, tokens);
+  EXPECT_EQ(page("return getComputedStyle(document.documentElement)"
+                 ".getPropertyValue('--font-display').trim();"),
+            "Fraunces, \"Iowan Old Style\", Georgia, serif");
+}
+
+TEST_F(ControlTest, TheFourFrauncesFacesSwapAndLoad) {
+  const json faces = page(R"(
+    await Promise.all([...document.fonts].map((f) => f.load()));
+    return [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'Fraunces')
+        .map((f) => [f.weight, f.style, f.display, f.status]).sort();)");
+  EXPECT_EQ(faces, json({{"400", "italic", "swap", "loaded"},
+                         {"400", "normal", "swap", "loaded"},
+                         {"500", "normal", "swap", "loaded"},
+                         {"600", "normal", "swap", "loaded"}}));
+}
+
+TEST_F(ControlTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
+  const json icons = page(R"(
+    return [...document.querySelectorAll('svg.sprite symbol')].map((s) => s.id + ' ' +
+        s.getAttribute('viewBox'));)");
+  EXPECT_EQ(icons, json({"i-gear 0 0 24 24", "i-plus 0 0 24 24", "i-pencil 0 0 24 24",
+                         "i-check 0 0 24 24", "i-bin 0 0 24 24", "i-chevron-left 0 0 24 24"}));
+  const json strokes = page(R"(
+    const out = {};
+    for (const svg of document.querySelectorAll('svg.icon')) {
+      const style = getComputedStyle(svg);
+      out[svg.querySelector('use').getAttribute('href')] =
+          [style.strokeWidth, style.strokeLinecap, style.fill, svg.getBoundingClientRect().width];
+    }
+    click($('#to-settings'));
+    const chevron = $('#to-messages svg');
+    out['#i-chevron-left'] = [getComputedStyle(chevron).strokeWidth,
+        getComputedStyle(chevron).strokeLinecap, getComputedStyle(chevron).fill,
+        chevron.getBoundingClientRect().width];
+    return out;)");
+  EXPECT_EQ(strokes["#i-gear"], json({"1.6px", "round", "none", 18}));
+  EXPECT_EQ(strokes["#i-plus"], json({"2px", "round", "none", 15}));
+  EXPECT_EQ(strokes["#i-bin"], json({"1.6px", "round", "none", 15}));
+  EXPECT_EQ(strokes["#i-chevron-left"], json({"1.7px", "round", "none", 19}));
+}
+
+TEST_F(ControlTest, RowsEnterStaggeredUpTo300Milliseconds) {
+  json many = json::array();
+  for (int i = 0; i < 20; ++i) {
+    many.push_back(
+        {{"id", std::to_string(i)}, {"text", "M" + std::to_string(i)}, {"active", true}});
+  }
+  load(many.dump());
+  const json delays = page("return rows().map((r) => r.style.animationDelay);");
+  json expected = json::array();
+  for (int i = 0; i < 20; ++i) expected.push_back(std::to_string(std::min(28 * i, 300)) + "ms");
+  EXPECT_EQ(delays, expected);
+  const json entrance = page(R"(
+    const rule = [...document.styleSheets[0].cssRules].find((r) => r.selectorText === '.msg.enter');
+    return [rule.style.animationName, rule.style.animationDuration, rule.style.animationFillMode];)");
+  EXPECT_EQ(entrance, json({"viewIn", "0.34s", "both"}));
+}
+
+}  // namespace
+}  // namespace control_test

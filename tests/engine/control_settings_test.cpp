@@ -1,0 +1,166 @@
+// The settings view: every control sends the member it feeds and stores nothing; start at login;
+// switching views.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "control_fixture.h"
+
+namespace control_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kOne = R"([{"id":"a","text":"Un","active":true}])";
+
+class SettingsTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    load(kOne);
+    page("click($('#to-settings')); return true;");
+  }
+};
+
+struct Change {
+  const char* name;
+  const char* action;  // JavaScript run in the page
+  const char* member;
+  json expected;
+};
+
+class ChangeTest : public SettingsTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangeTest, SendsTheMemberItFeedsAndStoresNothing) {
+  const Change& c = GetParam();
+  page(std::string(c.action) + "; return true;");
+  const json events = sent();
+  ASSERT_EQ(events.size(), 1u) << events.dump();
+  EXPECT_EQ(events[0]["event"], "qmr-config");
+  EXPECT_EQ(events[0]["payload"][c.member], c.expected);
+  EXPECT_EQ(events[0]["payload"]["messages"], json({"Un"}));
+  EXPECT_EQ(page("return stored();"), kOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ChangeTest,
+    ::testing::Values(
+        Change{"MinIntervalAboveItsBound", "type($('#min-interval'), '150')", "minInterval", 150},
+        Change{"MaxIntervalFraction", "type($('#max-interval'), '7.5')", "maxInterval", 7.5},
+        Change{"Duration", "type($('#duration'), '30')", "durationMs", 30},
+        Change{"EmptiedDuration", "type($('#duration'), '')", "durationMs", 0},
+        Change{"EmptiedFontSize", "type($('#font-size'), '')", "fontSize", 0},
+        Change{"FontSizeAboveItsBound", "type($('#font-size'), '500')", "fontSize", 500},
+        Change{"SpinnerStep",
+               "$('#font-size').stepUp(); $('#font-size').dispatchEvent(new "
+               "Event('input', { bubbles: true }))",
+               "fontSize", 36},
+        Change{"Color", "type($('#color'), '#12ab3c')", "color", "#12ab3c"},
+        Change{"Outline", "type($('#outline'), '#a0b1c2')", "outline", "#a0b1c2"},
+        Change{"CellClicked", "click($('#pos-grid [data-pos=\"1\"]').closest('label'))",
+               "positions", json({true, true, true, true, false, true})},
+        Change{"BoxUnchecked", "click($('#pos-grid [data-pos=\"5\"]'))", "positions",
+               json({true, false, true, true, false, false})},
+        Change{"TestMode", "click($('#test-mode'))", "testMode", true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
+  page("const d = $('#duration'); type(d, ''); type(d, '2'); type(d, '25'); return true;");
+  json sentDurations = json::array();
+  for (const auto& e : sent()) sentDurations.push_back(e["payload"]["durationMs"]);
+  EXPECT_EQ(sentDurations, json({0, 2, 25}));
+}
+
+TEST_F(SettingsTest, TheBoundsLimitTheSpinnerOnly) {
+  const json bounds = page(R"(
+    const out = {};
+    for (const id of ['min-interval', 'max-interval', 'duration', 'font-size']) {
+      const input = $('#' + id);
+      out[id] = [input.min, input.max, input.value];
+    }
+    const min = $('#min-interval');
+    min.value = '120';
+    min.stepUp();
+    out.stepped = min.value;
+    return out;)");
+  EXPECT_EQ(bounds["min-interval"], json({"1", "120", "8"}));
+  EXPECT_EQ(bounds["max-interval"], json({"1", "120", "12"}));
+  EXPECT_EQ(bounds["duration"], json({"5", "1000", "12"}));
+  EXPECT_EQ(bounds["font-size"], json({"10", "120", "35"}));
+  EXPECT_EQ(bounds["stepped"], "120");
+}
+
+TEST_F(SettingsTest, TheTestModeSwitchFlipsBothWays) {
+  EXPECT_EQ(page("click($('#test-mode')); click($('#test-mode'));"
+                 "return $('#test-mode').getAttribute('aria-checked');"),
+            "false");
+  json modes = json::array();
+  for (const auto& e : sent()) modes.push_back(e["payload"]["testMode"]);
+  EXPECT_EQ(modes, json({true, false}));
+}
+
+TEST_F(SettingsTest, SwitchingViewsMovesIsActiveAndSendsNothing) {
+  const json settings = page(
+      "return [$('#view-settings').classList.contains('is-active'),"
+      " $('#view-messages').classList.contains('is-active'),"
+      " getComputedStyle($('#view-settings')).animationName,"
+      " getComputedStyle($('#view-messages')).display];");
+  EXPECT_EQ(settings, json({true, false, "viewIn", "none"}));
+  const json messages = page(
+      "click($('#to-messages')); return [$('#view-messages').classList.contains('is-active'),"
+      " $('#view-settings').classList.contains('is-active')];");
+  EXPECT_EQ(messages, json({true, false}));
+  EXPECT_EQ(sent(), json::array());
+}
+
+// Start at login goes through the real facility, which keeps an XDG autostart entry under the
+// test's configuration folder.
+class AutostartTest : public SettingsTest {
+ protected:
+  static std::filesystem::path folder() {
+    return std::filesystem::path(shell().configHome()) / "autostart";
+  }
+  static bool entryExists() { return std::filesystem::exists(folder() / "Quilmara.desktop"); }
+  static std::string autostartState() {
+    return page("return $('#autostart').getAttribute('aria-checked');").get<std::string>();
+  }
+  static json errorsFrom(std::size_t before) {
+    json errors = json::array();
+    for (const auto& line : consoleFrom(before)) {
+      if (line["level"] == "error") errors.push_back(line["text"]);
+    }
+    return errors;
+  }
+};
+
+TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
+  EXPECT_EQ(page("click($('#autostart')); return $('#autostart').getAttribute('aria-checked');"),
+            "true");
+  ASSERT_TRUE(harness::Shell::spinUntil(entryExists, 10s));
+  EXPECT_EQ(errorsFrom(0), json::array());
+
+  load(kOne);
+  waitPage("$('#autostart').getAttribute('aria-checked') === 'true'");
+
+  page("click($('#autostart')); return true;");
+  ASSERT_TRUE(harness::Shell::spinUntil([] { return !entryExists(); }, 10s));
+  EXPECT_EQ(autostartState(), "false");
+  EXPECT_EQ(errorsFrom(0), json::array());
+  EXPECT_EQ(sent(), json::array()) << "the switch feeds no configuration";
+}
+
+TEST_F(AutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice) {
+  std::filesystem::remove_all(folder());
+  std::ofstream(folder()) << "a file where the folder should be";
+  const std::size_t before = consoleSize();
+  page("click($('#autostart')); return true;");
+  ASSERT_TRUE(harness::Shell::spinUntil([&] { return !errorsFrom(before).empty(); }, 10s));
+  const json errors = errorsFrom(before);
+  ASSERT_EQ(errors.size(), 1u) << errors.dump();
+  EXPECT_EQ(errors[0].get<std::string>().rfind("autostart toggle failed ", 0), 0u) << errors[0];
+  EXPECT_GT(errors[0].get<std::string>().size(), std::string("autostart toggle failed ").size());
+  EXPECT_EQ(autostartState(), "true");
+  std::filesystem::remove(folder());
+}
+
+}  // namespace
+}  // namespace control_test
