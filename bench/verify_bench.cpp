@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 struct ChildRun {
   double seconds;
@@ -116,15 +116,6 @@ int main(int argc, char** argv) {
     spawn({"minisign", "-G", "-W", "-f", "-p", file("key.pub"), "-s", file("key.sec")});
     spawn({"minisign", "-S", "-s", file("key.sec"), "-m", file("download"), "-x", file("sig")});
 
-    double theirs = 1e9;
-    double theirPeak = 0;
-    for (int i = 0; i < kRuns; ++i) {
-      const ChildRun run = spawn({"minisign", "-V", "-H", "-q", "-p", file("key.pub"), "-x",
-                                  file("sig"), "-m", file("download")});
-      theirs = std::min(theirs, run.seconds);
-      theirPeak = std::max(theirPeak, run.peakKiB);
-    }
-
     // Streamed a mebibyte at a time from the file, as minisign reads it: measured first, while
     // this process is still small, to show what verification itself costs in memory.
     const std::string sig = base64(readAll(file("sig"))), key = base64(readAll(file("key.pub")));
@@ -133,10 +124,19 @@ int main(int argc, char** argv) {
     const double streamed = std::chrono::duration<double>(Clock::now() - streamStart).count();
     const double streamPeak = selfPeakKiB();
 
-    // The program holds the whole download in memory before it verifies it.
+    const std::vector<std::string> minisignVerify = {
+        "minisign",      "-V", "-H",        "-q", "-p",
+        file("key.pub"), "-x", file("sig"), "-m", file("download")};
+    // A child's peak counts the pages it shared with this process before exec: measure it while
+    // this process is small.
+    const ChildRun first = spawn(minisignVerify);
+
+    // The program holds the whole download in memory before it verifies it. The two sides take
+    // turns so that load from elsewhere on the machine falls on both alike.
     const std::string download = readAll(file("download"));
-    double ours = 1e9;
+    double theirs = first.seconds, ours = 1e9;
     for (int i = 0; i < kRuns; ++i) {
+      theirs = std::min(theirs, spawn(minisignVerify).seconds);
       const auto start = Clock::now();
       updater::verifyDownload(download, sig, key);
       ours = std::min(ours, std::chrono::duration<double>(Clock::now() - start).count());
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const double ourPeak = selfPeakKiB();
 
     std::printf("download: %zu MiB, prehashed signature, best of %d runs\n", mebibytes, kRuns);
-    std::printf("minisign -V : %8.3f s   peak %7.1f MiB\n", theirs, theirPeak / 1024.0);
+    std::printf("minisign -V : %8.3f s   peak %7.1f MiB\n", theirs, first.peakKiB / 1024.0);
     std::printf("ours        : %8.3f s   peak %7.1f MiB (download held in memory)\n", ours,
                 ourPeak / 1024.0);
     std::printf("ours, streamed from the file: %.3f s   peak %7.1f MiB\n", streamed,
