@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything Quilmara needs to build, run and test on Debian 12, then the page fonts.
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+  # build
+  cmake g++ pkg-config clang-format
+  # window shell and pages
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
+  libbrotli-dev nlohmann-json3-dev
+  # self-update
+  libcurl4-openssl-dev libsodium-dev libzip-dev minisign openssl ca-certificates
+  # tests: unit, fuzzing, benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
+  # a private display with a tray, a compositor and the X tools the tests drive it with
+  xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
+  # Windows-only code, cross-compiled and run under Wine
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
+missing=()
+# The page fonts come from npm; a machine may already have Node.js with its own npm.
+command -v npm >/dev/null || packages+=(nodejs npm)
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cd "$root"
+if [ ! -f node_modules/@fontsource/fraunces/LICENSE ]; then
+  npm ci --no-audit --no-fund
+fi
