@@ -21,7 +21,8 @@ void requireSelfInstall();
 // Runs `beforeStart` (the clean shutdown of the pages), then starts the installer through the
 // shell with the switches of `options`; the command line's current arguments are filled in here.
 // Returns when the shell took the installer, and the caller then ends the process. Throws
-// std::runtime_error with the system's text when it did not.
+// std::runtime_error with the system's text when it did not; when the program is missing, that
+// happens before `beforeStart` runs.
 void startInstaller(const InstallerFile& file, InstallOptions options,
                     const std::function<void()>& beforeStart);
 

@@ -154,9 +154,15 @@ TEST_F(StartInstallerTest, MsiStartsMsiexecFromSystemRootWithTheQuotedPackagePat
 }
 
 TEST_F(StartInstallerTest, FailedLaunchReportsTheSystemErrorAndReturnsToTheCaller) {
-  const InstallerFile missing{root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::nsis};
-  const InstallerFile broken = place(PayloadKind::nsis, "MZ" + std::string(64, '\0'));
-  for (const InstallerFile& file : {missing, broken}) {
+  struct Case {
+    InstallerFile file;
+    bool pagesShutDown;  // a missing program is noticed before the pages are closed
+  };
+  const Case cases[] = {
+      {{root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::nsis}, false},
+      {place(PayloadKind::nsis, "MZ" + std::string(64, '\0')), true},
+  };
+  for (const auto& [file, pagesShutDown] : cases) {
     bool shutDown = false;
     try {
       startInstaller(file, {}, [&shutDown] { shutDown = true; });
@@ -166,7 +172,7 @@ TEST_F(StartInstallerTest, FailedLaunchReportsTheSystemErrorAndReturnsToTheCalle
       ASSERT_FALSE(text.empty());
       EXPECT_EQ(std::string("\r\n ").find(text.back()), std::string::npos) << text;
     }
-    EXPECT_TRUE(shutDown);
+    EXPECT_EQ(shutDown, pagesShutDown) << utf8(file.path);
   }
 }
 
