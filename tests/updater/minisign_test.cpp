@@ -95,6 +95,7 @@ class MinisignTest : public ::testing::Test {
     run("-S -s a.key -m data -x prehashed.sig -t 'release 1.2.0'");
     run("-S -l -s a.key -m data -x legacy.sig -t 'legacy release'");
     run("-S -s b.key -m data -x other.sig -t 'release 1.2.0'");
+    run("-S -s a.key -m data -x utf8.sig -t 'Grüße → 1.2.0'");
   }
 
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -139,6 +140,7 @@ TEST_F(MinisignTest, Verifies) {
   } cases[] = {
       {"prehashed", data_, prehashed, keyA, ""},
       {"legacy", data_, legacy, keyA, ""},
+      {"non-ASCII trusted comment", data_, file("utf8.sig"), keyA, ""},
       {"key written with ED", data_, prehashed,
        withBinaryLine(keyA, 1, [](std::string& b) { b[1] = 'D'; }), ""},
       {"CRLF line ends", data_, joinLines(splitLines(prehashed), "\r\n"),
@@ -262,6 +264,9 @@ TEST_F(MinisignTest, OuterBase64AndTextFaults) {
        "invalid base64: the length is not a multiple of 4"},
       {"signature not UTF-8", toBase64("\xFF\xFE"), toBase64(file("a.pub")), notText},
       {"key not UTF-8", toBase64(file("prehashed.sig")), toBase64("abc\xC0\xAF"), notText},
+      {"signature with a surrogate", toBase64("untrusted comment: \xED\xA0\x80\n"),
+       toBase64(file("a.pub")), notText},
+      {"signature cut inside a character", toBase64("a\xC3"), toBase64(file("a.pub")), notText},
       {"key not base64", toBase64(file("prehashed.sig")), "RWS8BHFW5vY0b2wC-1Bj",
        "invalid base64: malformed input at offset 16"},
       {"key is the signature", toBase64(file("prehashed.sig")), toBase64(file("prehashed.sig")),
