@@ -1,0 +1,189 @@
+// Flashes in the real engine: how many frames each flash is painted for (the current rule and,
+// alternating with it in the same run, the rule before the first-frame mend), how late the
+// scheduler starts flashes, and the CPU all of the program's processes use while waiting and
+// while paused. Usage: flash_bench [short flashes per rule] [test-display flashes].
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flash_bench_cpu.h"
+#include "overlay_driver.h"
+#include "overlay_probe.h"
+
+namespace {
+
+using overlay_test::Driver;
+using overlay_test::json;
+
+// The hide test as it was before the mend also ran in a loop's first frame. Replaying, in that
+// same frame and with the same timestamp, the frame the first callback asks for gives exactly
+// that rule without touching the page. With __alternateRule set, every second flash gets it.
+constexpr const char* kUnmendedRule = R"js((() => {
+  const request = window.requestAnimationFrame;
+  let inFrame = false;
+  let loops = 0;
+  const wrapper = (callback) => {
+    const unmended = !inFrame && window.__alternateRule === true && loops++ % 2 === 1;
+    const id = request((t) => {
+      inFrame = true;
+      try {
+        if (!unmended) return callback(t);
+        let next = null;
+        window.requestAnimationFrame = (asked) => { next = asked; return 0; };
+        try { callback(t); } finally { window.requestAnimationFrame = wrapper; }
+        if (next) next(t);
+      } finally {
+        inFrame = false;
+      }
+    });
+    if (unmended) window.__probe.flashes.at(-1).unmended = true;
+    return id;
+  };
+  window.requestAnimationFrame = wrapper;
+})();)js";
+
+void spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
+  return values[std::min(values.size() - 1, index == 0 ? 0 : index - 1)];
+}
+
+double medianFrameMs(const json& flashes) {
+  std::vector<double> gaps;
+  for (const json& flash : flashes) {
+    const json& frames = flash["frames"];
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      gaps.push_back(frames[i]["t"].get<double>() - frames[i - 1]["t"].get<double>());
+    }
+  }
+  return percentile(gaps, 0.5);
+}
+
+struct Histogram {
+  std::map<int, int> flashes;  // frames painted -> flashes
+  int total = 0;
+
+  void add(int frames) {
+    ++flashes[frames];
+    ++total;
+  }
+  double share(int frames) const {
+    const auto it = flashes.find(frames);
+    return it == flashes.end() || total == 0 ? 0 : static_cast<double>(it->second) / total;
+  }
+  double shareWithin(int low, int high) const {
+    double sum = 0;
+    for (int frames = low; frames <= high; ++frames) sum += share(frames);
+    return sum;
+  }
+  void print(const char* title) const {
+    std::printf("%s (%d flashes), frames painted: share\n", title, total);
+    for (const auto& [frames, count] : flashes) {
+      std::printf("  %3d frames: %6.2f %%  (%d)\n", frames, 100.0 * count / total, count);
+    }
+  }
+};
+
+// Runs the scheduler with the given configuration until `count` flashes have started, then
+// stops it and returns the probe's record of flashes and timers.
+json runFlashes(Driver& driver, const json& config, int count, bool alternateRule) {
+  driver.reload();
+  driver.overlay(std::string("window.__alternateRule = ") + (alternateRule ? "true" : "false"));
+  driver.send({{"qmr-config", config}, {"qmr-start", json::object()}});
+  driver.waitFor("__probe.flashes.length >= " + std::to_string(count),
+                 std::chrono::seconds(2 * count));
+  driver.send({{"qmr-stop", json::object()}});
+  driver.waitFor("__probe.flashes.every((flash) => flash.frames.at(-1)?.opacity === '0')");
+  return driver.overlay(
+      "({flashes: __probe.flashes.map((flash, i) => ({...flash, painted: __probe.painted(i)})),"
+      " timers: __probe.timers})");
+}
+
+void printLateness(const json& timers, double frameMs) {
+  std::vector<double> late;
+  for (const json& timer : timers) {
+    if (timer["firedAt"].is_null()) continue;
+    late.push_back(timer["firedAt"].get<double>() -
+                   (timer["armedAt"].get<double>() + timer["delay"].get<double>()));
+  }
+  const double median = percentile(late, 0.5);
+  const double p99 = percentile(late, 0.99);
+  std::printf("scheduler lateness over %zu waits: median %.2f ms, p99 %.2f ms (%.2f frames)\n",
+              late.size(), median, p99, p99 / frameMs);
+}
+
+void shortFlashes(Driver& driver, int perRule) {
+  const json run =
+      runFlashes(driver, {{"minInterval", 0.04}, {"maxInterval", 0.07}, {"durationMs", 12}},
+                 2 * perRule, true);
+  const double frameMs = medianFrameMs(run["flashes"]);
+  Histogram mended;
+  Histogram unmended;
+  for (const json& flash : run["flashes"]) {
+    (flash.value("unmended", false) ? unmended : mended).add(flash["painted"].get<int>());
+  }
+  const int expected = std::max(1, static_cast<int>(std::ceil(12 / frameMs)));
+  std::printf("frame: %.3f ms; expected frames for 12 ms: %d\n", frameMs, expected);
+  mended.print("12 ms, current rule");
+  unmended.print("12 ms, rule before the mend (reference)");
+  std::printf("12 ms unpainted: current %.2f %% vs before the mend %.2f %%\n",
+              100 * mended.share(0), 100 * unmended.share(0));
+  std::printf("12 ms painted exactly %d frame(s): current %.2f %% vs before the mend %.2f %%\n",
+              expected, 100 * mended.share(expected), 100 * unmended.share(expected));
+  printLateness(run["timers"], frameMs);
+}
+
+void testDisplayFlashes(Driver& driver, int count) {
+  const json run = runFlashes(
+      driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count, false);
+  const double frameMs = medianFrameMs(run["flashes"]);
+  Histogram histogram;
+  for (const json& flash : run["flashes"]) histogram.add(flash["painted"].get<int>());
+  const int expected = static_cast<int>(std::ceil(550 / frameMs));
+  histogram.print("550 ms test display");
+  std::printf("550 ms painted %d ± 1 frames: %.2f %%\n", expected,
+              100 * histogram.shareWithin(expected - 1, expected + 1));
+  printLateness(run["timers"], frameMs);
+}
+
+void idleCpu(Driver& driver, int windowMs) {
+  driver.reload();
+  driver.send(
+      {{"qmr-config", {{"minInterval", 60}, {"maxInterval", 61}}}, {"qmr-start", json::object()}});
+  spin(1000);  // let the start settle before measuring
+  const double waiting = flash_bench::shareOfOneCore([&] { spin(windowMs); });
+  driver.send({{"qmr-stop", json::object()}});
+  spin(1000);
+  const double paused = flash_bench::shareOfOneCore([&] { spin(windowMs); });
+  std::printf("CPU of %d processes, share of one core: waiting %.3f %%, paused %.3f %%\n",
+              flash_bench::treeSize(), 100 * waiting, 100 * paused);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int perRule = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int testDisplay = argc > 2 ? std::atoi(argv[2]) : 40;
+  harness::Shell& shell = harness::Shell::start();
+  shell.addInitScript("overlay", overlay_probe::kScript);
+  shell.addInitScript("overlay", kUnmendedRule);
+  Driver driver(shell);
+  shortFlashes(driver, perRule);
+  testDisplayFlashes(driver, testDisplay);
+  idleCpu(driver, 10000);
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The overlay page's tests: one shell per binary, a fresh overlay page per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "overlay_driver.h"
+
+namespace overlay_test {
+
+// Starts the shell once per binary with the probe in the overlay page.
+class Environment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+};
+
+// Names parameterised cases after their `name` member.
+struct ByName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& tested) const {
+    return tested.param.name;
+  }
+};
+
+class OverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { driver().reload(); }
+
+  static Driver& driver();
+  static harness::Shell& shell() { return driver().shell(); }
+  static void send(const std::vector<Event>& events) { driver().send(events); }
+  static void send(const std::string& event, const json& payload = json::object()) {
+    driver().send({Event{event, payload}});
+  }
+  static json overlay(const std::string& expression) { return driver().overlay(expression); }
+  static void waitFor(const std::string& expression,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    driver().waitFor(expression, timeout);
+  }
+  // Queues the numbers Math.random returns next in the overlay page.
+  static void queueRandom(const std::vector<double>& values);
+  static void holdTimers() { overlay("__probe.holdTimers = true"); }
+  static json pendingDelays() { return overlay("__probe.pending()"); }
+  static void fireTimer() { overlay("(__probe.fire(), true)"); }
+  static int flashCount() { return overlay("__probe.flashes.length").get<int>(); }
+  // Waits until flash `index` has been hidden again (its last frame ended with opacity 0).
+  static void waitHidden(int index);
+};
+
+}  // namespace overlay_test

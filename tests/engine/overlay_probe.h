@@ -1,0 +1,85 @@
+// Instrumentation injected into the overlay page before its own script (never part of the
+// product): queued random numbers, optionally held timers, and a record of every flash with the
+// state in which each of its animation frames was left for painting.
+#pragma once
+
+namespace overlay_probe {
+
+// window.__probe:
+//   random: numbers Math.random returns first, in order; real random numbers once it is empty.
+//   holdTimers: when true, timers the overlay script arms are held, not run: pending() lists
+//     their delays, fire() runs the oldest.
+//   timers: every timer the overlay script armed: {delay, armedAt, firedAt}.
+//   flashes: one entry per frame loop started outside a frame (that is, per flash):
+//     {start, text, overlapped, frames: [{t, opacity}]}: opacity as the frame's callbacks left
+//     it; overlapped when an earlier flash's loop still ran, which may hide this one early.
+//   painted(i): how many frames of flash i ended with opacity 1.
+//   idle(): no frame loop is running.
+inline constexpr const char* kScript = R"js((() => {
+  const probe = { random: [], holdTimers: false, timers: [], flashes: [] };
+  let inFrame = false;
+  let framesAsked = 0;
+  window.__probe = probe;
+
+  const realRandom = Math.random;
+  Math.random = () => (probe.random.length > 0 ? probe.random.shift() : realRandom());
+
+  const realSetTimeout = window.setTimeout.bind(window);
+  const realClearTimeout = window.clearTimeout.bind(window);
+  const held = new Map();
+  let nextHeldId = 1e9;
+  const fromOverlay = () => /\/assets\/overlay-[\w-]+\.js/.test(new Error().stack);
+  window.setTimeout = (fn, delay, ...args) => {
+    if (!fromOverlay()) return realSetTimeout(fn, delay, ...args);
+    const entry = { delay, armedAt: performance.now(), firedAt: null };
+    probe.timers.push(entry);
+    const run = () => {
+      entry.firedAt = performance.now();
+      fn(...args);
+    };
+    if (!probe.holdTimers) return realSetTimeout(run, delay);
+    held.set(nextHeldId, { delay, run });
+    return nextHeldId++;
+  };
+  window.clearTimeout = (id) => {
+    if (!held.delete(id)) realClearTimeout(id);
+  };
+  probe.pending = () => [...held.values()].map((timer) => timer.delay);
+  probe.fire = () => {
+    const [id, timer] = held.entries().next().value;
+    held.delete(id);
+    timer.run();
+  };
+
+  const realRequestFrame = window.requestAnimationFrame.bind(window);
+  const element = () => document.getElementById("flash");
+  const record = (t) => {
+    const flash = probe.flashes[probe.flashes.length - 1];
+    const frames = flash.frames;
+    const opacity = element().style.opacity;
+    if (frames.length > 0 && frames[frames.length - 1].t === t) frames[frames.length - 1].opacity = opacity;
+    else frames.push({ t, opacity });
+  };
+  window.requestAnimationFrame = (callback) => {
+    if (!inFrame) {
+      const start = performance.now();
+      const text = element().textContent;
+      probe.flashes.push({ start, text, overlapped: framesAsked > 0, frames: [] });
+    }
+    framesAsked += 1;
+    return realRequestFrame((t) => {
+      framesAsked -= 1;
+      inFrame = true;
+      try {
+        callback(t);
+      } finally {
+        inFrame = false;
+        record(t);
+      }
+    });
+  };
+  probe.idle = () => framesAsked === 0;
+  probe.painted = (i) => probe.flashes[i].frames.filter((frame) => frame.opacity === "1").length;
+})();)js";
+
+}  // namespace overlay_probe

@@ -1,0 +1,165 @@
+// The flash scheduler, driven by qmr-start / qmr-stop from the control page's web view. The
+// overlay's timers are held by the probe, so waits are read as drawn and fired on demand.
+#include "overlay_fixture.h"
+
+namespace overlay_test {
+namespace {
+
+struct WaitCase {
+  const char* name;
+  double minInterval;
+  double maxInterval;
+  double r;
+  double expectedMs;
+};
+
+class ArmedWait : public OverlayTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(ArmedWait, DrawsBetweenTheBoundsWithTheSpanFloor) {
+  const WaitCase& c = GetParam();
+  holdTimers();
+  queueRandom({c.r});
+  send({{"qmr-config", {{"minInterval", c.minInterval}, {"maxInterval", c.maxInterval}}},
+        {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  EXPECT_NEAR(pendingDelays()[0].get<double>(), c.expectedMs, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ArmedWait,
+                         ::testing::Values(WaitCase{"Defaults_Low", 8, 12, 0.0, 8000},
+                                           WaitCase{"Defaults_Middle", 8, 12, 0.5, 10000},
+                                           WaitCase{"Fractional", 0.25, 0.75, 0.5, 500},
+                                           WaitCase{"EqualBounds", 10, 10, 0.999, 10099.9},
+                                           WaitCase{"MinAboveMax", 20, 12, 0.5, 20050},
+                                           WaitCase{"BothZero", 0, 0, 0.5, 50},
+                                           WaitCase{"Negative", -3, -1, 0.25, -2500}),
+                         ByName());
+
+TEST_F(OverlayTest, NothingIsArmedUntilStart) {
+  holdTimers();
+  send({{"qmr-config", {{"minInterval", 0}, {"maxInterval", 0}}}, {"qmr-stop", json::object()}});
+  EXPECT_EQ(overlay("__probe.timers.length"), 0);
+  EXPECT_EQ(flashCount(), 0);
+}
+
+TEST_F(OverlayTest, RepeatedStartsLeaveExactlyOneChain) {
+  holdTimers();
+  const json config = {{"minInterval", 8}, {"maxInterval", 12}};
+  send({{"qmr-config", config},
+        {"qmr-start", json::object()},
+        {"qmr-start", json::object()},
+        {"qmr-config", config},
+        {"qmr-stop", json::object()},
+        {"qmr-config", config},
+        {"qmr-start", json::object()}});
+  EXPECT_EQ(overlay("__probe.timers.length"), 3);
+  EXPECT_EQ(pendingDelays().size(), 1u);
+  fireTimer();
+  EXPECT_EQ(pendingDelays().size(), 1u);
+}
+
+TEST_F(OverlayTest, StopCancelsThePendingWait) {
+  holdTimers();
+  send({{"qmr-stop", json::object()}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  send("qmr-stop");
+  EXPECT_EQ(pendingDelays().size(), 0u);
+  EXPECT_EQ(overlay("__probe.timers.length"), 1);
+}
+
+TEST_F(OverlayTest, NextWaitIsArmedAsSoonAsTheFlashBegins) {
+  holdTimers();
+  send({{"qmr-config", {{"messages", {"un", "deux"}}, {"minInterval", 1}, {"maxInterval", 3}}},
+        {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  queueRandom({0.6, 0.0, 0.25});  // message, cell, next wait
+  const json state = overlay(
+      "(__probe.fire(), {pending: __probe.pending(), flashes: __probe.flashes.length,"
+      " opacity: document.getElementById('flash').style.opacity,"
+      " text: document.getElementById('flash').textContent})");
+  EXPECT_EQ(state["flashes"], 1);
+  EXPECT_EQ(state["opacity"], "1");
+  EXPECT_EQ(state["text"], "deux");
+  EXPECT_EQ(state["pending"], json::array({1500}));
+}
+
+TEST_F(OverlayTest, ConfigurationDuringAWaitAppliesFromTheNextWait) {
+  holdTimers();
+  queueRandom({0.0});
+  send("qmr-start");
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  send("qmr-config", {{"minInterval", 1}, {"maxInterval", 2}});
+  EXPECT_EQ(pendingDelays(), json::array({8000}));
+  queueRandom({0.0, 0.0, 0.5});
+  fireTimer();
+  EXPECT_EQ(pendingDelays(), json::array({1500}));
+}
+
+struct SilentCase {
+  const char* name;
+  json config;
+};
+
+class SilentFlash : public OverlayTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentFlash, ShowsNothingAndKeepsTheChain) {
+  holdTimers();
+  send({{"qmr-config", GetParam().config}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  fireTimer();
+  EXPECT_EQ(flashCount(), 0);
+  EXPECT_EQ(overlay("getComputedStyle(document.getElementById('flash')).opacity"), "0");
+  EXPECT_EQ(pendingDelays().size(), 1u);
+
+  // A later configuration with something to show makes the next firing visible, no new start.
+  send("qmr-config",
+       {{"messages", {"Plus tard"}}, {"positions", {true, false, true, true, false, true}}});
+  fireTimer();
+  EXPECT_EQ(overlay("__probe.flashes.map((flash) => flash.text)"), json::array({"Plus tard"}));
+  EXPECT_EQ(pendingDelays().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NothingToShow, SilentFlash,
+    ::testing::Values(SilentCase{"EmptyMessages", {{"messages", json::array()}}},
+                      SilentCase{"BlankMessages", {{"messages", {"", "   ", "\t\n"}}}},
+                      SilentCase{"NoCell",
+                                 {{"positions", {false, false, false, false, false, false}}}}),
+    ByName());
+
+TEST_F(OverlayTest, ScheduledFlashUsesTestDisplayWhenTestModeIsOn) {
+  holdTimers();
+  send({{"qmr-config", {{"testMode", true}, {"durationMs", 12}}}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  fireTimer();
+  waitHidden(0);
+  const json frames = overlay("__probe.flashes[0].frames");
+  const double shown =
+      frames.back()["t"].get<double>() - overlay("__probe.flashes[0].start").get<double>();
+  EXPECT_GE(shown, 549);  // the probe notes the start just after the page takes T0
+  EXPECT_LT(shown, 550 + 3 * 17);
+}
+
+TEST_F(OverlayTest, TestFlashWhileStoppedIsShownAndTheSchedulerStaysStopped) {
+  holdTimers();
+  send("qmr-flash-now");
+  waitHidden(0);
+  EXPECT_GE(overlay("__probe.painted(0)").get<int>(), 30);
+  EXPECT_EQ(overlay("__probe.timers.length"), 0);
+}
+
+TEST_F(OverlayTest, StopDuringAVisibleFlashLetsItEndAtItsDeadline) {
+  holdTimers();
+  send({{"qmr-config", {{"testMode", true}}}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  fireTimer();
+  send("qmr-stop");
+  EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "1");
+  EXPECT_EQ(pendingDelays().size(), 0u);
+  waitHidden(0);
+  const double hiddenAt = overlay("__probe.flashes[0].frames.at(-1).t").get<double>();
+  EXPECT_GE(hiddenAt - overlay("__probe.flashes[0].start").get<double>(), 549);
+}
+
+}  // namespace
+}  // namespace overlay_test
