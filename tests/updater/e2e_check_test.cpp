@@ -1,6 +1,7 @@
 // The update check against a real HTTPS server on loopback, trusted through a throwaway CA.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -164,6 +165,14 @@ TEST_F(CheckE2E, ServerOutsideTheTrustedCaIsRefused) {
   const std::string error = checkError(untrusted);
   EXPECT_NE(error, "(no error)");
   EXPECT_NE(error, "Could not fetch a valid release JSON from the remote");
+}
+
+TEST_F(CheckE2E, TimeoutGivenByTheCallerEndsASlowRequest) {
+  server.setRoutes({{"/slow", {{"body", flatManifest("1.0.1").dump()}, {"delay", 5}}}});
+  CheckOptions options;
+  options.timeout = std::chrono::milliseconds(300);
+  const std::string error = checkError(context({server.url("/slow")}), options);
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
 }
 
 TEST_F(CheckE2E, PlainHttpIsRefusedWithoutTheInsecureSwitch) {

@@ -114,10 +114,14 @@ TEST_F(DownloadE2E, AcceptAndUserAgentOfTheDownloadRequest) {
   EXPECT_EQ(headers["User-Agent"].get<std::string>().rfind("quilmara-updater/", 0), 0u);
 }
 
-TEST_F(DownloadE2E, NotFoundFailsWithTheStatus) {
+TEST_F(DownloadE2E, StatusOutsideSuccessFailsWithCodeAndReason) {
+  const std::pair<int, std::string> cases[] = {
+      {404, "404 Not Found"}, {403, "403 Forbidden"}, {500, "500 Internal Server Error"}};
   FoundUpdate update = serve(kNsis);
-  update.entry.url = server.url("/missing");
-  EXPECT_EQ(downloadError(update), "Download request failed with status: 404 Not Found");
+  for (const auto& [status, text] : cases) {
+    server.setRoutes({{"/installer", {{"status", status}, {"body", "<html>error page</html>"}}}});
+    EXPECT_EQ(downloadError(update), "Download request failed with status: " + text);
+  }
   EXPECT_TRUE(events.empty());
 }
 

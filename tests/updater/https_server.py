@@ -3,8 +3,9 @@
 
 Makes a throwaway CA and a server certificate for 127.0.0.1 in DIR (DIR/ca.pem is what the test
 trusts), prints "PORT <n>", then answers every GET from DIR/routes.json, read again per request:
-  {"/path": {"status": 200, "file": "name in DIR", "body": "text", "length": true}}
-"length": false sends the body without Content-Length (the connection end closes it). Every
+  {"/path": {"status": 200, "file": "name in DIR", "body": "text", "length": true, "delay": 0}}
+"length": false sends the body without Content-Length (the connection end closes it); "delay"
+holds the answer back that many seconds. Every
 request is appended to DIR/requests.jsonl as {"path", "headers"}.
 """
 import http.server
@@ -13,6 +14,7 @@ import os
 import ssl
 import subprocess
 import sys
+import time
 
 
 def make_certificates(folder):
@@ -49,6 +51,7 @@ def handler_for(folder):
                     body = body_file.read()
             else:
                 body = route.get("body", "").encode()
+            time.sleep(route.get("delay", 0))
             self.send_response(route.get("status", 200))
             if route.get("length", True):
                 self.send_header("Content-Length", str(len(body)))
