@@ -1,6 +1,5 @@
 #include "integration/updater/installer_file.h"
 
-#include <array>
 #include <fstream>
 #include <random>
 #include <system_error>

@@ -1,6 +1,8 @@
 #include "integration/updater/updater_facility.h"
 
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "integration/updater/check.h"
@@ -35,10 +37,20 @@ template <typename T>
 std::optional<T> optionalArg(const Json& args, const char* name) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return std::nullopt;
+  const auto invalid = [&] {
+    return CommandError(std::string("invalid argument `") + name + "`: " + it->dump());
+  };
+  // The JSON reader would quietly wrap -1 or cut 1.5 into an unsigned number.
+  if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
+    const bool whole = it->is_number_unsigned() || (it->is_number_integer() && *it >= 0);
+    if (!whole || it->get<std::uint64_t>() > std::numeric_limits<T>::max()) {
+      throw invalid();
+    }
+  }
   try {
     return it->get<T>();
   } catch (const Json::exception&) {
-    throw CommandError(std::string("invalid argument `") + name + "`: " + it->dump());
+    throw invalid();
   }
 }
 

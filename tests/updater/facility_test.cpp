@@ -144,6 +144,10 @@ TEST_F(FacilityTest, UnknownHandlesAndBadArgumentsAreRefused) {
             "no such resource: 42");
   EXPECT_EQ(callError("install", {{"updateRid", 1}}), "no such resource: 1");
   EXPECT_EQ(callError("check", {{"timeout", "soon"}}), "invalid argument `timeout`: \"soon\"");
+  EXPECT_EQ(callError("check", {{"timeout", -1}}), "invalid argument `timeout`: -1");
+  EXPECT_EQ(callError("check", {{"timeout", 1.5}}), "invalid argument `timeout`: 1.5");
+  EXPECT_EQ(callError("download", {{"rid", 4294967297}}), "invalid argument `rid`: 4294967297");
+  EXPECT_EQ(callError("check", {{"allowDowngrades", 1}}), "invalid argument `allowDowngrades`: 1");
   EXPECT_EQ(callError("check", {{"headers", {{"only-a-name"}}}}),
             "invalid argument `headers`: [[\"only-a-name\"]]");
 }
