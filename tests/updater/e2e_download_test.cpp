@@ -107,6 +107,28 @@ TEST_F(DownloadE2E, EmptyBodyGivesOnlyFinished) {
   EXPECT_EQ(events, (std::vector<Json>{{{"event", "Finished"}}}));
 }
 
+TEST_F(DownloadE2E, RedirectIsFollowedAndOnlyTheFinalBodyCounts) {
+  FoundUpdate update = serve(kNsis);
+  Json routes = {{"/installer", {{"file", "installer.bin"}}},
+                 {"/moved",
+                  {{"status", 302},
+                   {"headers", {{"Location", server.url("/installer")}}},
+                   {"body", "<html>moved</html>"}}}};
+  server.setRoutes(routes);
+  update.entry.url = server.url("/moved");
+  EXPECT_EQ(download(update), kNsis);
+  EXPECT_EQ(events.front()["data"]["contentLength"], kNsis.size());
+}
+
+TEST_F(DownloadE2E, RedirectToPlainHttpIsRefused) {
+  FoundUpdate update = serve(kNsis);
+  const std::string plain = "http://127.0.0.1:" + std::to_string(server.port()) + "/installer";
+  server.setRoutes({{"/moved", {{"status", 302}, {"headers", {{"Location", plain}}}}}});
+  update.entry.url = server.url("/moved");
+  EXPECT_NE(downloadError(update), "(no error)");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(DownloadE2E, AcceptAndUserAgentOfTheDownloadRequest) {
   download(serve(kNsis));
   const Json headers = server.requests().front()["headers"];

@@ -5,7 +5,7 @@ Makes a throwaway CA and a server certificate for 127.0.0.1 in DIR (DIR/ca.pem i
 trusts), prints "PORT <n>", then answers every GET from DIR/routes.json, read again per request:
   {"/path": {"status": 200, "file": "name in DIR", "body": "text", "length": true, "delay": 0}}
 "length": false sends the body without Content-Length (the connection end closes it); "delay"
-holds the answer back that many seconds. Every
+holds the answer back that many seconds; "headers" adds response headers. Every
 request is appended to DIR/requests.jsonl as {"path", "headers"}.
 """
 import http.server
@@ -53,6 +53,8 @@ def handler_for(folder):
                 body = route.get("body", "").encode()
             time.sleep(route.get("delay", 0))
             self.send_response(route.get("status", 200))
+            for name, value in route.get("headers", {}).items():
+                self.send_header(name, value)
             if route.get("length", True):
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
