@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "config/icon.h"
@@ -59,6 +60,16 @@ void parseVersion(const std::string& text, PackageInfo& info) {
   info.patch = parts[2];
 }
 
+// URL schemes are case-insensitive.
+bool isHttps(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Configuration Configuration::build() {
@@ -111,7 +122,7 @@ UpdateSettings readUpdateSettings(const nlohmann::json& settings) {
   }
   if (!s.dangerousInsecureTransportProtocol) {
     for (const auto& endpoint : s.endpoints) {
-      if (endpoint.rfind("https://", 0) != 0) {
+      if (!isHttps(endpoint)) {
         throw std::runtime_error(
             "The configured updater endpoint must use a secure protocol like `https`.");
       }

@@ -5,8 +5,6 @@
 #include <stdexcept>
 
 namespace pages {
-namespace {
-
 std::string decompress(const Asset& asset) {
   BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (!state) throw std::bad_alloc();
@@ -28,8 +26,6 @@ std::string decompress(const Asset& asset) {
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> fileByKey(std::string_view key) {
   for (const auto& asset : assetTable()) {

@@ -18,6 +18,9 @@ struct Asset {
 // Generated at build time.
 const std::vector<Asset>& assetTable();
 
+// The stored bytes, decompressed. Throws when they are not valid Brotli.
+std::string decompress(const Asset& asset);
+
 // The decompressed bytes of the file under `key`, decoded anew at every call; nothing when the
 // key is not packaged.
 std::optional<std::string> fileByKey(std::string_view key);

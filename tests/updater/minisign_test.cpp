@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,14 +175,17 @@ TEST_F(MinisignTest, ReadsWhatMinisignWrote) {
   EXPECT_TRUE(sig.prehashed);
   EXPECT_EQ(sig.trustedComment, "release 1.2.0");
   EXPECT_FALSE(parseSignature(file("legacy.sig")).prehashed);
-  // minisign prints the key id most significant byte first in the key's comment line.
+  // minisign prints the key id most significant byte first in the key's comment line, without
+  // leading zeros.
   std::string id;
   for (auto it = key.keyId.rbegin(); it != key.keyId.rend(); ++it) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", *it);
     id += hex;
   }
-  EXPECT_NE(splitLines(file("a.pub"))[0].find(id), std::string::npos);
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+  const std::string comment = splitLines(file("a.pub"))[0];
+  EXPECT_EQ(comment.substr(comment.rfind(' ') + 1), id);
 }
 
 TEST_F(MinisignTest, RejectsMalformedKeys) {
