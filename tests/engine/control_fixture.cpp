@@ -1,10 +1,13 @@
 #include "control_fixture.h"
 
+#include <QWebEngineView>
+
 namespace control_test {
 
 namespace {
 
 harness::Shell* started = nullptr;
+json first;
 
 // The overlay page keeps every qmr-* event it receives; the test mark tells when everything sent
 // before it has arrived (events from one page arrive in the order sent).
@@ -41,6 +44,19 @@ constexpr const char* kHelpers = R"js(
   const stored = () => localStorage.getItem('quilmara.messages.v1');
 )js";
 
+// The harness polls for an answer before its module script has run; with this the page always
+// has the slot it polls.
+constexpr const char* kHarnessSlot = "window.__harness = window.__harness || {};";
+
+// A user types into a window that has the focus: without it no blur would ever reach the page.
+void focusControlWindow() {
+  auto& window = started->window("main");
+  window.show();
+  window.activateWindow();
+  window.view().setFocus();
+  started->waitFor("main", "document.hasFocus()");
+}
+
 void installRecorder() {
   started->waitFor("main", "document.readyState === 'complete'");
   started->waitFor("overlay", "document.readyState === 'complete'");
@@ -53,7 +69,19 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 
 void Environment::SetUp() {
   started = &harness::Shell::start();
+  started->addInitScript("main", kHarnessSlot);
+  started->addInitScript("overlay", kHarnessSlot);
   installRecorder();
+  first = ControlTest::page(
+      "return { view: view(), stored: stored(), power: $('#power').getAttribute('aria-checked'),"
+      " label: $('#power-label').textContent,"
+      " views: [$('#view-messages').classList.contains('is-active'),"
+      "         $('#view-settings').classList.contains('is-active')],"
+      " dialogHidden: $('#confirm-modal').hidden };");
+}
+
+const json& Environment::firstStart() {
+  return first;
 }
 
 harness::Shell& ControlTest::shell() {
@@ -66,6 +94,7 @@ json ControlTest::load(const std::optional<std::string>& stored) {
               : "localStorage.removeItem(" + key + "); return true;");
   sent();
   shell().reload("main");
+  focusControlWindow();
   return sent();
 }
 

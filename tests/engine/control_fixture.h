@@ -20,10 +20,16 @@ inline constexpr const char* kReadyLine = "[quilmara] control ready · backend o
 class Environment : public ::testing::Environment {
  public:
   void SetUp() override;
+  // The control page as it came up on the fresh data folder, before any test touched it:
+  // {view, stored, power, label, views: [messages active, settings active], dialogHidden}.
+  static const json& firstStart();
 };
 
+// Each test starts from a freshly loaded control page with nothing stored.
 class ControlTest : public ::testing::Test {
  public:
+  void SetUp() override { load(std::nullopt); }
+
   static harness::Shell& shell();
 
   // Reloads the control page over this stored list (nullopt: no entry) and returns what the

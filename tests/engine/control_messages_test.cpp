@@ -175,7 +175,7 @@ TEST_F(MessagesTest, AddingAndLeavingTheFieldEmptyKeepsTheNewText) {
   EXPECT_EQ(page("return JSON.parse(stored()).at(-1);")["text"], "Nouvelle affirmation");
 }
 
-TEST_F(MessagesTest, AnAddedRowIsScrolledIntoView) {
+TEST_F(MessagesTest, AnAddedRowIsScrolledIntoViewWithItsFieldVisible) {
   json many = json::array();
   for (int i = 0; i < 40; ++i) {
     many.push_back(
@@ -185,10 +185,11 @@ TEST_F(MessagesTest, AnAddedRowIsScrolledIntoView) {
   const json geometry = page(R"(
     click($('#add-msg'));
     const list = $('#msg-list').getBoundingClientRect();
-    const last = rows().at(-1).getBoundingClientRect();
-    return { top: $('#msg-list').scrollTop, inside: last.bottom <= list.bottom + 0.5 && last.top >= list.top };)");
+    const field = $('.msg-edit').getBoundingClientRect();
+    return { top: $('#msg-list').scrollTop,
+             visible: field.top >= list.top && field.bottom <= list.bottom };)");
   EXPECT_GT(geometry["top"].get<double>(), 0);
-  EXPECT_TRUE(geometry["inside"]);
+  EXPECT_TRUE(geometry["visible"]) << geometry.dump();
 }
 
 TEST_F(MessagesTest, DeletingAsksFirstAndOnlyItsButtonsCloseTheDialog) {

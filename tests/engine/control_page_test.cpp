@@ -20,7 +20,7 @@ TEST_P(ShownTest, IsAsTheUserSeesIt) {
   const Shown& s = GetParam();
   const json value = page("const e = $(" + json(s.selector).dump() + ");" + "if (!e) return null;" +
                           "return " + json(s.property).dump() +
-                          " === 'text' ? e.textContent.replace(/\\s+/g, ' ').trim()"
+                          " === 'text' ? e.textContent.replace(/[ \\n]+/g, ' ').trim()"
                           " : e.getAttribute(" +
                           json(s.property).dump() + ");");
   EXPECT_EQ(value, s.expected) << s.selector << " " << s.property;
@@ -66,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"#color", "value", "#ffffff"}, Shown{"#outline", "value", "#222222"}));
 
 TEST_F(ControlTest, ThePositionGridHasSixBoxesInOrder) {
-  EXPECT_EQ(page("return [...document.querySelectorAll('#pos-grid input[type=checkbox]')]"
-                 ".map((b) => [b.dataset.pos, b.checked]);"),
-            json({{"0", true}, {"1", false}, {"2", true}, {"3", true}, {"4", false}, {"5", true}}));
+  EXPECT_EQ(
+      page("return [...document.querySelectorAll('#pos-grid input[type=checkbox]')]"
+           ".map((b) => [b.dataset.pos, b.checked]);"),
+      json::parse(R"([["0",true],["1",false],["2",true],["3",true],["4",false],["5",true]])"));
 }
 
 TEST_F(ControlTest, TheDesignTokensHaveTheirValues) {

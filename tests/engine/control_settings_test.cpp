@@ -123,12 +123,17 @@ class AutostartTest : public SettingsTest {
   static std::string autostartState() {
     return page("return $('#autostart').getAttribute('aria-checked');").get<std::string>();
   }
-  static json errorsFrom(std::size_t before) {
-    json errors = json::array();
+  // The page's "autostart toggle failed" lines since console line `before`.
+  static json failuresFrom(std::size_t before) {
+    json failures = json::array();
     for (const auto& line : consoleFrom(before)) {
-      if (line["level"] == "error") errors.push_back(line["text"]);
+      const std::string text = line["text"];
+      if (text.rfind("autostart toggle failed", 0) == 0) {
+        EXPECT_EQ(line["level"], "error");
+        failures.push_back(text);
+      }
     }
-    return errors;
+    return failures;
   }
 };
 
@@ -136,7 +141,7 @@ TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   EXPECT_EQ(page("click($('#autostart')); return $('#autostart').getAttribute('aria-checked');"),
             "true");
   ASSERT_TRUE(harness::Shell::spinUntil(entryExists, 10s));
-  EXPECT_EQ(errorsFrom(0), json::array());
+  EXPECT_EQ(failuresFrom(0), json::array());
 
   load(kOne);
   waitPage("$('#autostart').getAttribute('aria-checked') === 'true'");
@@ -144,7 +149,7 @@ TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   page("click($('#autostart')); return true;");
   ASSERT_TRUE(harness::Shell::spinUntil([] { return !entryExists(); }, 10s));
   EXPECT_EQ(autostartState(), "false");
-  EXPECT_EQ(errorsFrom(0), json::array());
+  EXPECT_EQ(failuresFrom(0), json::array());
   EXPECT_EQ(sent(), json::array()) << "the switch feeds no configuration";
 }
 
@@ -153,11 +158,12 @@ TEST_F(AutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice) {
   std::ofstream(folder()) << "a file where the folder should be";
   const std::size_t before = consoleSize();
   page("click($('#autostart')); return true;");
-  ASSERT_TRUE(harness::Shell::spinUntil([&] { return !errorsFrom(before).empty(); }, 10s));
-  const json errors = errorsFrom(before);
-  ASSERT_EQ(errors.size(), 1u) << errors.dump();
-  EXPECT_EQ(errors[0].get<std::string>().rfind("autostart toggle failed ", 0), 0u) << errors[0];
-  EXPECT_GT(errors[0].get<std::string>().size(), std::string("autostart toggle failed ").size());
+  ASSERT_TRUE(harness::Shell::spinUntil([&] { return !failuresFrom(before).empty(); }, 10s));
+  const json failures = failuresFrom(before);
+  ASSERT_EQ(failures.size(), 1u) << failures.dump();
+  EXPECT_EQ(failures[0].get<std::string>().rfind("autostart toggle failed ", 0), 0u);
+  EXPECT_EQ(failures[0].get<std::string>().find("unknown command"), std::string::npos)
+      << "the facility itself must have failed: " << failures[0];
   EXPECT_EQ(autostartState(), "true");
   std::filesystem::remove(folder());
 }

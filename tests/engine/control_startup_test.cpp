@@ -37,22 +37,15 @@ json ids() {
 
 using StartupTest = ControlTest;
 
-// Runs first in the binary: the page as it came up on the fresh data folder.
 TEST_F(StartupTest, AFreshProfileShowsTheDefaultsAndStoresNothing) {
-  const json state = page(
-      "return { view: view(), stored: stored(), power: $('#power').getAttribute('aria-checked'),"
-      " label: $('#power-label').textContent, messagesActive: "
-      "$('#view-messages').classList.contains('is-active'),"
-      " settingsActive: $('#view-settings').classList.contains('is-active'),"
-      " dialogHidden: $('#confirm-modal').hidden };");
+  const json& state = Environment::firstStart();
   EXPECT_EQ(state["view"]["texts"], kDefaultTexts);
   EXPECT_EQ(state["view"]["active"], kDefaultActive);
   EXPECT_EQ(state["view"]["counts"], json({"5", "7"}));
   EXPECT_TRUE(state["stored"].is_null());
   EXPECT_EQ(state["power"], "false");
   EXPECT_EQ(state["label"], "En pause");
-  EXPECT_TRUE(state["messagesActive"]);
-  EXPECT_FALSE(state["settingsActive"]);
+  EXPECT_EQ(state["views"], json({true, false}));
   EXPECT_TRUE(state["dialogHidden"]);
 }
 
