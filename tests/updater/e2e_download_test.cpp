@@ -26,12 +26,13 @@ const std::string kMsi = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + st
 std::string makeZip(const ScratchDir& dir,
                     const std::vector<std::pair<std::string, std::string>>& entries) {
   const auto path = dir.path() / "archive.zip";
-  std::vector<std::string> argv = {QUILMARA_PYTHON, "-c",
-                                   "import sys, zipfile\n"
-                                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                   "    for i in range(2, len(sys.argv), 2):\n"
-                                   "        z.writestr(sys.argv[i], sys.argv[i + 1])\n",
-                                   path.string()};
+  std::vector<std::string> argv = {
+      QUILMARA_PYTHON, "-c",
+      "import os, sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    for i in range(2, len(sys.argv), 2):\n"
+      "        z.writestr(sys.argv[i], os.fsencode(sys.argv[i + 1]))\n",
+      path.string()};
   for (const auto& [name, content] : entries) {
     argv.push_back(name);
     argv.push_back(content);
@@ -198,14 +199,23 @@ TEST_F(DownloadE2E, SignedPngIsNotAnInstaller) {
 }
 
 TEST_F(DownloadE2E, ZipWithTheInstallerAtTheTop) {
-  const std::string zip =
-      makeZip(temp, {{"notes.txt", "n"}, {"Quilmara_1.0.1_x64-setup.exe", kNsis}});
-  std::filesystem::remove(temp.path() / "archive.zip");
-  const InstallerFile file =
-      unpackInstaller(download(serve(zip)), temp.path(), {"Quilmara", "1.0.1"});
-  EXPECT_EQ(file.kind, PayloadKind::nsis);
-  EXPECT_EQ(file.path.filename(), "Quilmara_1.0.1_x64-setup.exe");
-  EXPECT_EQ(testing::readFile(file.path), kNsis);
+  struct Case {
+    std::string name, bytes;
+    PayloadKind kind;
+  };
+  const Case cases[] = {{"Quilmara_1.0.1_x64-setup.exe", kNsis, PayloadKind::nsis},
+                        {"Quilmara_1.0.1_x64_fr-FR.msi", kMsi, PayloadKind::msi}};
+  for (const Case& c : cases) {
+    const std::string zip =
+        makeZip(temp, {{"notes.txt", "n"}, {"docs/readme.exe", "x"}, {c.name, c.bytes}});
+    std::filesystem::remove(temp.path() / "archive.zip");
+    const InstallerFile file =
+        unpackInstaller(download(serve(zip)), temp.path(), {"Quilmara", "1.0.1"});
+    EXPECT_EQ(file.kind, c.kind);
+    EXPECT_EQ(file.path.filename(), c.name);
+    EXPECT_EQ(testing::readFile(file.path), c.bytes);
+    EXPECT_EQ(testing::readFile(file.path.parent_path() / "docs" / "readme.exe"), "x");
+  }
 }
 
 TEST_F(DownloadE2E, ZipWithTheInstallerOnlyInASubfolder) {

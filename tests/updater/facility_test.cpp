@@ -114,6 +114,16 @@ TEST_F(FacilityTest, DownloadSendsEventsOnTheChannelAndHoldsVerifiedBytes) {
   EXPECT_EQ(messages.back()["event"], "Finished");
 }
 
+TEST_F(FacilityTest, DownloadKeepsTheCheckHeadersUnlessGivenNewOnes) {
+  const Json rid = call("check", {{"headers", {{"X-Token", "from-check"}}}})["rid"];
+  call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}});
+  call("download",
+       {{"rid", rid}, {"onEvent", "__CHANNEL__:2"}, {"headers", {{"X-Token", "from-download"}}}});
+  std::vector<std::string> tokens;
+  for (const auto& request : server.requests()) tokens.push_back(request["headers"]["X-Token"]);
+  EXPECT_EQ(tokens, (std::vector<std::string>{"from-check", "from-check", "from-download"}));
+}
+
 TEST_F(FacilityTest, InstallOnThisSystemIsLeftToThePackageManager) {
   const Json rid = call("check")["rid"];
   const Json bytesRid = call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}});
