@@ -1,5 +1,7 @@
 #include "shell/control_window.h"
 
+#include "windowshell/tray.h"
+
 namespace shell {
 namespace {
 
@@ -20,7 +22,11 @@ void interceptClose(windowshell::Window& window, windowshell::WindowEvent& event
   if (window.label() != kControlLabel) return;
   if (event.kind != windowshell::WindowEvent::Kind::CloseRequested) return;
   event.preventClose();
-  discardingErrors([&] { window.hideWindow(); });
+  if (windowshell::systemTrayAvailable()) {
+    discardingErrors([&] { window.hideWindow(); });
+  } else {
+    discardingErrors([&] { window.minimize(); });
+  }
 }
 
 void revealControlWindow(windowshell::AppHandle app) {
@@ -46,6 +52,17 @@ void toggleControlWindow(windowshell::AppHandle app) {
   } else {
     revealControlWindow(app);
   }
+}
+
+void keepControlWindowReachable(windowshell::AppHandle app) {
+  windowshell::Window* window = app.window(kControlLabel);
+  if (!window) return;
+  try {
+    if (window->isWindowVisible()) return;
+  } catch (const std::exception&) {
+    // Not knowing, showing it minimised is the safe side.
+  }
+  discardingErrors([&] { window->minimize(); });
 }
 
 }  // namespace shell

@@ -6,8 +6,11 @@
 
 namespace shell {
 
+// While the desktop has no tray to bring the window back from, closing minimises it instead.
 void interceptClose(windowshell::Window& window, windowshell::WindowEvent& event);
 void revealControlWindow(windowshell::AppHandle app);
 void toggleControlWindow(windowshell::AppHandle app);
+// The tray went away: a hidden control window comes back minimised, so it can still be reached.
+void keepControlWindowReachable(windowshell::AppHandle app);
 
 }  // namespace shell

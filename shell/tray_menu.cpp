@@ -17,9 +17,12 @@ void createTrayIcon(windowshell::AppHandle app) {
     if (id == "quit") app.requestExit(0);
   };
   spec.onEvent = [app](const TrayEvent& event) {
-    // A double click arrives as one click then one double click: toggling on both leaves the
-    // window as it was, as two releases would.
-    if (event.button == TrayEvent::Button::Left) toggleControlWindow(app);
+    if (event == TrayEvent{TrayEvent::Kind::Click, TrayEvent::Button::Left, TrayEvent::State::Up}) {
+      toggleControlWindow(app);
+    }
+  };
+  spec.onAvailabilityChanged = [app](bool available) {
+    if (!available) keepControlWindowReachable(app);
   };
   app.createTray(std::move(spec));
 }

@@ -1,14 +1,79 @@
 #include "windowshell/tray.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
 #include <stdexcept>
 
 #include "windowshell/icon.h"
 
 namespace windowshell {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTrayWait = 10s;
+
+// Under X11 without a desktop notifier service, Qt docks the icon as a small widget of its own
+// (XEmbed). That widget reports presses, not releases, and opens the menu on a press; we read its
+// mouse messages ourselves instead.
+bool isEmbeddedIcon(const QObject* object) {
+  return object->isWidgetType() && object->objectName() == QLatin1String("QSystemTrayIconSys");
+}
+
+const QWidget* embeddedIcon() {
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (isEmbeddedIcon(widget)) return widget;
+  }
+  return nullptr;
+}
+
+bool trayShowsIcon() {
+  if (!systemTrayAvailable()) return false;
+  const QWidget* widget = embeddedIcon();
+  return !widget || (widget->windowHandle() && widget->windowHandle()->isExposed());
+}
+
+// Runs the event loop until `done` holds or the time is up; the tray answers through it.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+  poll.start(50);
+  loop.exec();
+  return done();
+}
+
+std::optional<TrayEvent::Button> trayButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return TrayEvent::Button::Left;
+    case Qt::RightButton:
+      return TrayEvent::Button::Right;
+    case Qt::MiddleButton:
+      return TrayEvent::Button::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool systemTrayAvailable() {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 Tray::Tray(TraySpec spec) : spec_(std::move(spec)), menu_(std::make_unique<QMenu>()) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (!waitFor(systemTrayAvailable, kTrayWait)) {
     throw std::runtime_error("no system tray is available on this desktop");
   }
   for (const auto& [id, text] : spec_.menu) {
@@ -22,31 +87,92 @@ Tray::Tray(TraySpec spec) : spec_(std::move(spec)), menu_(std::make_unique<QMenu
   icon_->setToolTip(QString::fromStdString(spec_.tooltip));
   icon_->setContextMenu(menu_.get());
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &Tray::onActivated);
+  qApp->installEventFilter(this);
   icon_->show();
+  if (!waitFor(trayShowsIcon, kTrayWait)) {
+    throw std::runtime_error("the system tray did not take the icon");
+  }
 }
 
 Tray::~Tray() {
+  qApp->removeEventFilter(this);
   if (icon_) icon_->hide();
 }
 
+bool Tray::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      if (!isEmbeddedIcon(watched)) return false;
+      onIconMouse(static_cast<const QMouseEvent&>(*event));
+      return true;
+    case QEvent::Show:
+    case QEvent::Hide:
+      // Qt takes the icon out when the tray goes away and docks a new one when a tray appears.
+      if (isEmbeddedIcon(watched)) QTimer::singleShot(0, this, &Tray::checkAvailability);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void Tray::onIconMouse(const QMouseEvent& event) {
+  const auto button = trayButton(event.button());
+  if (!button) return;
+  using Kind = TrayEvent::Kind;
+  using State = TrayEvent::State;
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+      emitEvent({Kind::Click, *button, State::Down});
+      break;
+    case QEvent::MouseButtonDblClick:
+      emitEvent({Kind::DoubleClick, *button, State::None});
+      break;
+    default:
+      emitEvent({Kind::Click, *button, State::Up});
+      if (*button == TrayEvent::Button::Right) {
+        // Its bottom edge at the pointer; Qt keeps it on the screen.
+        const QPoint pointer = event.globalPosition().toPoint();
+        menu_->popup(pointer - QPoint(0, menu_->sizeHint().height()));
+      }
+      break;
+  }
+}
+
 void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
-  if (!spec_.onEvent) return;
+  using Kind = TrayEvent::Kind;
+  using Button = TrayEvent::Button;
+  constexpr auto up = TrayEvent::State::Up;
   switch (reason) {
     case QSystemTrayIcon::Trigger:
-      spec_.onEvent({TrayEvent::Kind::Click, TrayEvent::Button::Left});
+      emitEvent({Kind::Click, Button::Left, up});
       break;
     case QSystemTrayIcon::DoubleClick:
-      spec_.onEvent({TrayEvent::Kind::DoubleClick, TrayEvent::Button::Left});
+      // The platform reports the double click in place of the release that ends it.
+      emitEvent({Kind::DoubleClick, Button::Left});
+      emitEvent({Kind::Click, Button::Left, up});
       break;
     case QSystemTrayIcon::MiddleClick:
-      spec_.onEvent({TrayEvent::Kind::Click, TrayEvent::Button::Middle});
+      emitEvent({Kind::Click, Button::Middle, up});
       break;
     case QSystemTrayIcon::Context:
-      spec_.onEvent({TrayEvent::Kind::Click, TrayEvent::Button::Right});
+      emitEvent({Kind::Click, Button::Right, up});
       break;
     case QSystemTrayIcon::Unknown:
       break;
   }
+}
+
+void Tray::emitEvent(const TrayEvent& event) {
+  if (spec_.onEvent) spec_.onEvent(event);
+}
+
+void Tray::checkAvailability() {
+  const bool available = systemTrayAvailable();
+  if (available == available_) return;
+  available_ = available;
+  if (spec_.onAvailabilityChanged) spec_.onAvailabilityChanged(available);
 }
 
 }  // namespace windowshell

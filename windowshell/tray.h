@@ -12,14 +12,20 @@
 #include "config/config.h"
 
 class QMenu;
+class QMouseEvent;
 
 namespace windowshell {
 
+// One event per mouse message on the icon. Where the platform reports only whole clicks, a click
+// arrives as its release.
 struct TrayEvent {
   enum class Kind { Click, DoubleClick };
   enum class Button { Left, Right, Middle };
+  enum class State { Down, Up, None };
   Kind kind;
   Button button;
+  State state = State::None;
+  bool operator==(const TrayEvent&) const = default;
 };
 
 struct TraySpec {
@@ -29,25 +35,38 @@ struct TraySpec {
   std::vector<std::pair<std::string, std::string>> menu;  // identifier, text
   std::function<void(const std::string& menuId)> onMenu;
   std::function<void(const TrayEvent&)> onEvent;
+  // The desktop's tray went away (false) or came back (true) while the program runs.
+  std::function<void(bool available)> onAvailabilityChanged;
 };
+
+// Whether the desktop has a system tray at this moment.
+bool systemTrayAvailable();
 
 class Tray : public QObject {
   Q_OBJECT
 
  public:
-  // Throws std::runtime_error when the icon cannot be created.
+  // Waits a few seconds for a tray to appear (a program started at login may be quicker than
+  // the desktop's panel) and for it to take the icon; throws std::runtime_error if it does not.
   explicit Tray(TraySpec spec);
   ~Tray() override;
 
   const std::string& id() const { return spec_.id; }
   QSystemTrayIcon& icon() { return *icon_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void onActivated(QSystemTrayIcon::ActivationReason reason);
+  void onIconMouse(const QMouseEvent& event);
+  void emitEvent(const TrayEvent& event);
+  void checkAvailability();
 
   TraySpec spec_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  bool available_ = true;
 };
 
 }  // namespace windowshell

@@ -116,6 +116,10 @@ void Window::restore() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
+void Window::minimize() {
+  showMinimized();
+}
+
 void Window::focus() {
   if (!isVisible() || isMinimized() || isActiveWindow()) return;
   raise();

@@ -50,6 +50,8 @@ class Window : public QWidget {
   void showWindow();
   void hideWindow();
   void restore();
+  // Minimises the window; a hidden window is shown minimised.
+  void minimize();
   void focus();
   bool isWindowVisible() const;
   double scaleFactor() const;
