@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <stdexcept>
 
 namespace apptest {
@@ -62,19 +63,34 @@ XSession::XSession() : xvfb_(std::make_unique<QProcess>()) {
   compositor_->start("xcompmgr", {});
 }
 
-void XSession::startWindowManager() {
+void XSession::startWindowManager(bool withTray) {
   windowManager_ = std::make_unique<QProcess>();
-  windowManager_->setProcessEnvironment(sessionEnvironment(display_));
+  QProcessEnvironment env = sessionEnvironment(display_);
+  if (!withTray) {
+    noTrayConfig_ = std::make_unique<QTemporaryDir>();
+    QFile preferences(noTrayConfig_->filePath("preferences"));
+    if (!preferences.open(QIODevice::WriteOnly)) throw std::runtime_error("no icewm preferences");
+    preferences.write("TaskBarEnableSystemTray=0\n");
+    env.insert("ICEWM_PRIVCFG", noTrayConfig_->path());
+  }
+  windowManager_->setProcessEnvironment(env);
   windowManager_->start("icewm", {});
-  // The program needs the tray from its first moment: wait for the taskbar's tray window.
+  // The program needs the tray from its first moment: wait for the taskbar's tray window, or
+  // without one, for the taskbar.
+  const char* ready = withTray ? "\"SystemTray\"" : "\"TaskBar\"";
+  waitUntil([&] { return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos; });
+}
+
+void XSession::stopWindowManager() {
+  windowManager_->kill();
+  windowManager_->waitForFinished();
   waitUntil([&] {
-    return tool({"xwininfo", "-root", "-tree"}).find("\"SystemTray\"") != std::string::npos;
+    return tool({"xwininfo", "-root", "-tree"}).find("\"TaskBar\"") == std::string::npos;
   });
 }
 
 void XSession::restartWindowManager() {
-  windowManager_->kill();
-  windowManager_->waitForFinished();
+  stopWindowManager();
   startWindowManager();
 }
 
@@ -104,6 +120,105 @@ Geometry XSession::geometry(const std::string& windowId) const {
 bool XSession::isViewable(const std::string& windowId) const {
   return tool({"xwininfo", "-id", QString::fromStdString(windowId)}).find("IsViewable") !=
          std::string::npos;
+}
+
+bool XSession::isIconic(const std::string& windowId) const {
+  return tool({"xprop", "-id", QString::fromStdString(windowId), "WM_STATE"}).find("Iconic") !=
+         std::string::npos;
+}
+
+bool XSession::hasFocus(const std::string& windowId) const {
+  const std::string focused = tool({"xdotool", "getwindowfocus"});
+  return !focused.empty() && std::stoul(focused) == std::stoul(windowId, nullptr, 0);
+}
+
+void XSession::click(const std::string& windowId, int x, int y, int button, int count) const {
+  tool({"xdotool", "mousemove", "--window", QString::fromStdString(windowId), QString::number(x),
+        QString::number(y), "click", "--repeat", QString::number(count), "--delay", "60",
+        QString::number(button)});
+}
+
+std::optional<std::string> XSession::trayIcon(qint64 pid) const {
+  // The tray's subtree: the lines after "SystemTray" that are indented deeper than it.
+  const QStringList lines =
+      QString::fromStdString(tool({"xwininfo", "-root", "-tree"})).split('\n');
+  const auto indent = [](const QString& line) { return line.size() - line.trimmed().size(); };
+  qsizetype tray = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (tray < 0) {
+      if (lines[i].contains("\"SystemTray\"")) tray = i;
+      continue;
+    }
+    if (indent(lines[i]) <= indent(lines[tray])) break;
+    const QString id = lines[i].trimmed().section(' ', 0, 0);
+    const std::string owner = tool({"xprop", "-id", id, "_NET_WM_PID"});
+    if (owner.find("= " + std::to_string(pid)) != std::string::npos) return id.toStdString();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> XSession::popupMenus(qint64 pid) const {
+  // Qt marks its windows that bypass the window manager on purpose (the overlay, the tray icon);
+  // a pop-up bypasses it too, unmarked. Tool tips say what they are.
+  std::vector<std::string> found;
+  const QString ids = QString::fromStdString(
+      tool({"xdotool", "search", "--onlyvisible", "--pid", QString::number(pid)}));
+  for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+    const std::string info = tool({"xwininfo", "-id", id});
+    if (info.find("Override Redirect State: yes") == std::string::npos) continue;
+    const std::string type = tool({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"});
+    if (type.find("_OVERRIDE") != std::string::npos || type.find("TOOLTIP") != std::string::npos) {
+      continue;
+    }
+    found.push_back(id.toStdString());
+  }
+  return found;
+}
+
+std::string XSession::openTrayMenu(qint64 pid) const {
+  const auto icon = trayIcon(pid);
+  if (!icon) return "";
+  const auto before = popupMenus(pid);
+  click(*icon, 12, 12, 3);
+  std::string menu;
+  waitUntil([&] {
+    for (const auto& id : popupMenus(pid)) {
+      if (std::find(before.begin(), before.end(), id) == before.end()) menu = id;
+    }
+    return !menu.empty();
+  });
+  return menu;
+}
+
+void XSession::chooseMenuEntry(const std::string& menu, int index, int count) const {
+  const Geometry geometry = this->geometry(menu);
+  click(menu, geometry.width / 2, geometry.height * (2 * index + 1) / (2 * count));
+}
+
+std::optional<std::string> XSession::frameButton(const std::string& windowId,
+                                                 const std::string& name) const {
+  // The frame is the child of the root that holds the window.
+  std::string frame = windowId;
+  for (;;) {
+    const std::string info = tool({"xwininfo", "-tree", "-id", QString::fromStdString(frame)});
+    const auto match = QRegularExpression("Parent window id: (0x[0-9a-f]+)(.*)")
+                           .match(QString::fromStdString(info));
+    if (!match.hasMatch()) return std::nullopt;
+    if (match.captured(2).contains("the root window")) break;
+    frame = match.captured(1).toStdString();
+  }
+  const QString tree =
+      QString::fromStdString(tool({"xwininfo", "-tree", "-id", QString::fromStdString(frame)}));
+  const auto button =
+      QRegularExpression("(0x[0-9a-f]+) \"" +
+                         QRegularExpression::escape(QString::fromStdString(name)) + "\"")
+          .match(tree);
+  if (!button.hasMatch()) return std::nullopt;
+  return button.captured(1).toStdString();
+}
+
+std::string XSession::pixels(const std::string& windowId) const {
+  return tool({"import", "-window", QString::fromStdString(windowId), "rgb:-"});
 }
 
 std::optional<std::string> XSession::findWindow(const std::string& title) const {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -36,14 +38,35 @@ class XSession {
   // The id of the visible window with exactly this title, if there is one.
   std::optional<std::string> findWindow(const std::string& title) const;
   bool isViewable(const std::string& windowId) const;
+  // Whether the window manager shows the window as an icon (minimised).
+  bool isIconic(const std::string& windowId) const;
+  bool hasFocus(const std::string& windowId) const;
+  // Moves the pointer to (x, y) inside the window and clicks `button` `count` times.
+  void click(const std::string& windowId, int x, int y, int button = 1, int count = 1) const;
+  // The window that process `pid` has docked in the tray, if there is one.
+  std::optional<std::string> trayIcon(qint64 pid) const;
+  // Right-clicks the tray icon of process `pid`; the menu that opened, or "" if none did.
+  std::string openTrayMenu(qint64 pid) const;
+  // Clicks entry `index` of a menu of `count` entries.
+  void chooseMenuEntry(const std::string& menu, int index, int count) const;
+  // A button of the frame the window manager drew around the window ("Close", "Minimize").
+  std::optional<std::string> frameButton(const std::string& windowId,
+                                         const std::string& name) const;
+  // The window's pixels, as raw RGB.
+  std::string pixels(const std::string& windowId) const;
+
   // Restarts the window manager and its tray, as when a desktop's panel restarts.
   void restartWindowManager();
+  void stopWindowManager();
+  // Without a tray, the manager still draws frames and answers Alt+F4 but takes no tray icons.
+  void startWindowManager(bool withTray = true);
 
  private:
   XSession();
-  void startWindowManager();
+  std::vector<std::string> popupMenus(qint64 pid) const;
 
   std::string display_;
+  std::unique_ptr<QTemporaryDir> noTrayConfig_;
   std::unique_ptr<QProcess> xvfb_, windowManager_, compositor_;
 };
 

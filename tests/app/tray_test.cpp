@@ -1,0 +1,191 @@
+// The tray icon and the control window's visibility, driven as a user would: clicks on the icon
+// in the window manager's tray, its menu, the frame's close button and Alt+F4.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "tests/app/app_session.h"
+
+namespace {
+
+using apptest::App;
+using apptest::waitUntil;
+using apptest::XSession;
+using namespace std::chrono_literals;
+
+XSession& x() {
+  return XSession::instance();
+}
+
+// Where the power switch sits in the control page, in window coordinates.
+constexpr int kPowerX = 415, kPowerY = 33;
+
+class Tray : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    app_ = new App();
+    ASSERT_TRUE(app_->waitForOutput("[quilmara] app started OK\n")) << app_->errors();
+    // Checked at once: the line may only come once the tray shows the icon.
+    iconAtStartUpLine_ = x().trayIcon(app_->pid()).has_value();
+    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    control_ = *x().findWindow("Quilmara");
+  }
+  static void TearDownTestSuite() { delete app_; }
+
+  void SetUp() override {
+    ASSERT_TRUE(x().trayIcon(app_->pid()).has_value());
+    icon_ = *x().trayIcon(app_->pid());
+    // Every test starts from a control window in front with the focus.
+    if (!shown()) x().chooseMenuEntry(x().openTrayMenu(app_->pid()), 0, 2);
+    ASSERT_TRUE(waitUntil([] { return shown(); }));
+  }
+
+  static bool viewable() { return x().isViewable(control_); }
+  static bool hidden() { return !viewable() && !x().isIconic(control_); }
+  static bool shown() { return viewable() && x().hasFocus(control_); }
+  void clickIcon(int button = 1, int count = 1) const { x().click(icon_, 12, 12, button, count); }
+  void pressIcon() const {
+    x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(icon_), "12", "12",
+              "mousedown", "1"});
+  }
+  void releaseIcon() const { x().tool({"xdotool", "mouseup", "1"}); }
+  void hide() const {
+    clickIcon();
+    ASSERT_TRUE(waitUntil([] { return hidden(); }));
+  }
+
+  static App* app_;
+  static bool iconAtStartUpLine_;
+  static std::string control_;
+  std::string icon_;
+};
+App* Tray::app_ = nullptr;
+bool Tray::iconAtStartUpLine_ = false;
+std::string Tray::control_;
+
+TEST_F(Tray, TheStartUpLineComesOnlyOnceTheIconIsInTheTray) {
+  EXPECT_TRUE(iconAtStartUpLine_);
+}
+
+TEST_F(Tray, PressingDoesNothingReleasingHidesThenReveals) {
+  pressIcon();
+  // Give a wrongly wired press every chance to act before looking.
+  ASSERT_FALSE(waitUntil([] { return !viewable(); }, 1s));
+  releaseIcon();
+  EXPECT_TRUE(waitUntil([] { return hidden(); }));
+  clickIcon();
+  EXPECT_TRUE(waitUntil([] { return shown(); })) << "not in front with the focus";
+}
+
+TEST_F(Tray, AClickRevealsAWindowCoveredByAnother) {
+  QProcess cover;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", QString::fromStdString(x().display()));
+  cover.setProcessEnvironment(env);
+  cover.start("xmessage", {"-geometry", "1900x1000+0+0", "cover"});
+  ASSERT_TRUE(waitUntil([] {
+    const auto window = x().findWindow("xmessage");
+    return window && x().hasFocus(*window);
+  }));
+  clickIcon();  // covered still counts as visible: hidden
+  EXPECT_TRUE(waitUntil([] { return hidden(); }));
+  clickIcon();
+  EXPECT_TRUE(waitUntil([] { return shown(); }));
+  cover.kill();
+  cover.waitForFinished();
+}
+
+TEST_F(Tray, ADoubleClickLeavesTheWindowAsItWas) {
+  struct Case {
+    const char* name;
+    bool startHidden;
+  };
+  for (const Case& c : {Case{"shown", false}, Case{"hidden", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.startHidden) hide();
+    clickIcon(1, 2);
+    // Both toggles have happened once a single click that follows acts on the state they left.
+    clickIcon();
+    EXPECT_TRUE(waitUntil([&] { return c.startHidden ? shown() : hidden(); }));
+    if (!viewable()) clickIcon();
+    ASSERT_TRUE(waitUntil([] { return shown(); }));
+  }
+}
+
+TEST_F(Tray, TheMiddleButtonDoesNothing) {
+  clickIcon(2);
+  EXPECT_FALSE(waitUntil([] { return !viewable(); }, 1s));
+}
+
+TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const std::vector<Case> cases = {
+      {"hidden", [this] { hide(); }},
+      {"minimised",
+       [] {
+         x().tool({"xdotool", "windowminimize", QString::fromStdString(control_)});
+         ASSERT_TRUE(waitUntil([] { return x().isIconic(control_); }));
+       }},
+      {"in front", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    const std::string menu = x().openTrayMenu(app_->pid());
+    ASSERT_FALSE(menu.empty());
+    // Opening the menu toggles nothing.
+    EXPECT_EQ(std::string(c.name) == "hidden", hidden());
+    x().chooseMenuEntry(menu, 0, 2);
+    EXPECT_TRUE(waitUntil([] { return shown() && !x().isIconic(control_); }));
+    EXPECT_TRUE(waitUntil([&] { return !x().isViewable(menu); }));
+  }
+}
+
+TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+  };
+  const std::vector<Case> cases = {
+      {"close button",
+       [] {
+         const auto button = x().frameButton(control_, "Close");
+         ASSERT_TRUE(button.has_value());
+         x().click(*button, 10, 8);
+       }},
+      {"alt+F4",
+       [] {
+         x().tool({"xdotool", "key", "--clearmodifiers", "alt+F4"});
+       }},
+  };
+  // Switch flashing on, so that the page differs from its start and the overlay has work to do.
+  const std::string before = x().pixels(control_);
+  x().click(control_, kPowerX, kPowerY);
+  // The pointer leaves the page, as it must to reach the icon: no hover effect in the pictures.
+  x().tool({"xdotool", "mousemove", "0", "0"});
+  std::string edited;
+  ASSERT_TRUE(waitUntil([&] {
+    // Settled: the switch has moved and two pictures in a row agree.
+    const std::string now = x().pixels(control_);
+    const bool settled = now != before && now == edited;
+    edited = now;
+    return settled;
+  }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.close();
+    EXPECT_TRUE(waitUntil([] { return hidden(); }));
+    EXPECT_FALSE(waitUntil([] { return !x().trayIcon(app_->pid()).has_value(); }, 1s));
+    EXPECT_TRUE(x().isViewable(*x().findWindow("overlay")));
+    clickIcon();
+    ASSERT_TRUE(waitUntil([] { return shown(); }));
+    EXPECT_TRUE(waitUntil([&] { return x().pixels(control_) == edited; }));
+  }
+  x().click(control_, kPowerX, kPowerY);
+}
+
+}  // namespace
