@@ -1,0 +1,148 @@
+// The updater's commands called by the real control page through the real command channel, in the
+// real web engine, against a loopback HTTPS server: the answer's shape, the download events on a
+// page Channel, and an install on this system refused without touching the pages.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "integration/updater/updater_facility.h"
+#include "tests/updater/loopback.h"
+#include "windowshell/scheme_handler.h"
+#include "windowshell/web_page.h"
+#include "windowshell/window_shell.h"
+
+namespace updater {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeout.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::usleep(500);
+  }
+  return true;
+}
+
+// Evaluates `expression` (a JSON-able value) in the page, waiting for the answer.
+Json evaluate(windowshell::WebPage& page, const std::string& expression) {
+  std::optional<QString> answer;
+  page.runJavaScript(QString::fromStdString("JSON.stringify(" + expression + ")"),
+                     [&answer](const QVariant& v) { answer = v.toString(); });
+  if (!spinUntil([&] { return answer.has_value(); }, 10s)) throw std::runtime_error("no answer");
+  return answer->isEmpty() ? Json() : Json::parse(answer->toStdString());
+}
+
+class UpdaterInEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::writeFile(server.folder() / "installer.exe", "MZ" + std::string(100000, 'i'));
+    const Json manifest = {{"version", "1.0.1"},
+                           {"notes", "Corrections"},
+                           {"pub_date", "2026-12-01T10:00:00Z"},
+                           {"url", server.url("/installer.exe")},
+                           {"signature", signer.sign(server.folder() / "installer.exe")}};
+    server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
+                      {"/installer.exe", {{"file", "installer.exe"}}}});
+    UpdaterEnvironment environment = thisBuild();
+    environment.tempDir = temp.path();
+    environment.caBundle = server.caBundle();
+    const Json settings = {{"endpoints", {server.url("/latest.json")}},
+                           {"pubkey", signer.publicKeyBase64()}};
+    shell = std::make_unique<windowshell::WindowShell>(
+        configuration, std::vector{updaterFacility(settings, environment)}, windowshell::Hooks{});
+    shell->start();
+    ASSERT_TRUE(spinUntil([this] { return evaluate(page(), "!!window.__quilmara") == true; }, 20s));
+  }
+
+  void TearDown() override { shell.reset(); }
+
+  windowshell::WebPage& page() { return shell->window("main")->page(); }
+
+  // Runs `body` as an async function in the control page; its result lands in window.__result.
+  // An inline module script, so that import() resolves against the page.
+  Json run(const std::string& body) {
+    const std::string module = "window.__result = undefined; (async () => {" + body +
+                               "})().then(v => { window.__result = {ok: true, value: v}; },"
+                               " e => { window.__result = {ok: false, error: String(e)}; });";
+    const std::string script =
+        "(() => { const s = document.createElement('script'); s.type = 'module'; s.textContent = " +
+        Json(module).dump() + "; document.head.append(s); s.remove(); })()";
+    page().runJavaScript(QString::fromStdString(script));
+    Json result;
+    spinUntil([&] { return !(result = evaluate(page(), "window.__result ?? null")).is_null(); },
+              30s);
+    return result;
+  }
+
+  const config::Configuration configuration = config::Configuration::build();
+  testing::HttpsServer server;
+  testing::Signer signer;
+  testing::ScratchDir temp;
+  std::unique_ptr<windowshell::WindowShell> shell;
+};
+
+// The page's own module, as the control page imports it.
+constexpr const char* kImport =
+    R"(const { invoke, Channel } = await import("/assets/event-9h3ri8hZ.js");)";
+
+TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
+  const Json result = run(std::string(kImport) + R"(
+    const update = await invoke("plugin:updater|check", {});
+    const events = [];
+    const bytesRid = await invoke("plugin:updater|download",
+                                  { rid: update.rid, onEvent: new Channel((m) => events.push(m)) });
+    let installError = null;
+    try {
+      await invoke("plugin:updater|download_and_install", { rid: update.rid, onEvent: new Channel() });
+    } catch (e) {
+      installError = String(e);
+    }
+    return { update, bytesRid, events, installError };
+  )");
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  const Json& value = result["value"];
+  EXPECT_EQ(value["update"]["currentVersion"], "1.0.0");
+  EXPECT_EQ(value["update"]["version"], "1.0.1");
+  EXPECT_EQ(value["update"]["date"], "2026-12-01T10:00:00Z");
+  EXPECT_EQ(value["update"]["body"], "Corrections");
+  EXPECT_EQ(value["update"]["rawJson"]["url"], server.url("/installer.exe"));
+  EXPECT_TRUE(value["update"]["rid"].is_number());
+  EXPECT_TRUE(value["bytesRid"].is_number());
+
+  const Json& events = value["events"];
+  ASSERT_GE(events.size(), 3u) << events.dump();
+  EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", 100002}}}}));
+  EXPECT_EQ(events.back(), (Json{{"event", "Finished"}}));
+
+  EXPECT_EQ(value["installError"],
+            "This installation is updated through the system's package manager; it cannot install "
+            "updates itself.");
+  EXPECT_TRUE(evaluate(page(), "!!document.getElementById('msg-list')") == true);
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+}  // namespace
+}  // namespace updater
+
+int main(int argc, char** argv) {
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+  }
+  QTemporaryDir data(QDir::tempPath() + "/quilmara-updater-engine-XXXXXX");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  windowshell::SchemeHandler::registerScheme();
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
