@@ -73,12 +73,20 @@ double medianFrameMs(const json& flashes) {
   return percentile(gaps, 0.5);
 }
 
+// Frames painted per flash. When a wait ends before the previous flash's loop did, the previous
+// text can be replaced before any frame (superseded) and the new one hidden at the earlier
+// deadline (cut short), both as they should: such flashes are counted apart.
 struct Histogram {
   std::map<int, int> flashes;  // frames painted -> flashes
   int total = 0;
+  int apart = 0;
 
-  void add(int frames) {
-    ++flashes[frames];
+  void add(const json& flash) {
+    if (flash["cutShort"].get<bool>() || flash["frames"].empty()) {
+      ++apart;
+      return;
+    }
+    ++flashes[flash["painted"].get<int>()];
     ++total;
   }
   double share(int frames) const {
@@ -91,7 +99,8 @@ struct Histogram {
     return sum;
   }
   void print(const char* title) const {
-    std::printf("%s (%d flashes), frames painted: share\n", title, total);
+    std::printf("%s (%d flashes, %d more superseded or cut short), frames painted: share\n", title,
+                total, apart);
     for (const auto& [frames, count] : flashes) {
       std::printf("  %3d frames: %6.2f %%  (%d)\n", frames, 100.0 * count / total, count);
     }
@@ -107,7 +116,7 @@ json runFlashes(Driver& driver, const json& config, int count, bool alternateRul
   driver.waitFor("__probe.flashes.length >= " + std::to_string(count),
                  std::chrono::seconds(2 * count));
   driver.send({{"qmr-stop", json::object()}});
-  driver.waitFor("__probe.flashes.every((flash) => flash.frames.at(-1)?.opacity === '0')");
+  driver.waitFor("__probe.idle()");
   return driver.overlay(
       "({flashes: __probe.flashes.map((flash, i) => ({...flash, painted: __probe.painted(i)})),"
       " timers: __probe.timers})");
@@ -128,13 +137,13 @@ void printLateness(const json& timers, double frameMs) {
 
 void shortFlashes(Driver& driver, int perRule) {
   const json run =
-      runFlashes(driver, {{"minInterval", 0.04}, {"maxInterval", 0.07}, {"durationMs", 12}},
+      runFlashes(driver, {{"minInterval", 0.08}, {"maxInterval", 0.15}, {"durationMs", 12}},
                  2 * perRule, true);
   const double frameMs = medianFrameMs(run["flashes"]);
   Histogram mended;
   Histogram unmended;
   for (const json& flash : run["flashes"]) {
-    (flash.value("unmended", false) ? unmended : mended).add(flash["painted"].get<int>());
+    (flash.value("unmended", false) ? unmended : mended).add(flash);
   }
   const int expected = std::max(1, static_cast<int>(std::ceil(12 / frameMs)));
   std::printf("frame: %.3f ms; expected frames for 12 ms: %d\n", frameMs, expected);
@@ -152,7 +161,7 @@ void testDisplayFlashes(Driver& driver, int count) {
       driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count, false);
   const double frameMs = medianFrameMs(run["flashes"]);
   Histogram histogram;
-  for (const json& flash : run["flashes"]) histogram.add(flash["painted"].get<int>());
+  for (const json& flash : run["flashes"]) histogram.add(flash);
   const int expected = static_cast<int>(std::ceil(550 / frameMs));
   histogram.print("550 ms test display");
   std::printf("550 ms painted %d ± 1 frames: %.2f %%\n", expected,

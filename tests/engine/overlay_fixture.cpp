@@ -31,4 +31,9 @@ void OverlayTest::waitHidden(int index) {
   waitFor(frames + "?.length > 0 && " + frames + ".at(-1).opacity === '0'");
 }
 
+double OverlayTest::lastFrameAfterMs(int index) {
+  const std::string flash = "__probe.flashes[" + std::to_string(index) + "]";
+  return overlay(flash + ".frames.at(-1).t - " + flash + ".start").get<double>();
+}
+
 }  // namespace overlay_test

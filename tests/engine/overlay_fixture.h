@@ -47,6 +47,9 @@ class OverlayTest : public ::testing::Test {
   static int flashCount() { return overlay("__probe.flashes.length").get<int>(); }
   // Waits until flash `index` has been hidden again (its last frame ended with opacity 0).
   static void waitHidden(int index);
+  // From the start of flash `index` to the last frame its loop ran in. The probe notes the start
+  // just after the page takes T0, so a flash hidden at its deadline d gives a little under d.
+  static double lastFrameAfterMs(int index);
 };
 
 }  // namespace overlay_test

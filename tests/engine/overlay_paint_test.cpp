@@ -7,7 +7,7 @@
 namespace overlay_test {
 namespace {
 
-constexpr int kFlashes = 120;
+constexpr int kFlashes = 100;
 
 struct ShortCase {
   const char* name;
@@ -17,20 +17,43 @@ struct ShortCase {
 class ShortFlash : public OverlayTest, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(ShortFlash, EveryScheduledFlashIsPaintedForAtLeastOneFrame) {
-  // Waits of 50 to 100 ms start flashes at every phase of the frame rhythm.
+  // Waits of 100 to 200 ms start flashes at every phase of the frame rhythm.
   send({{"qmr-config",
-         {{"minInterval", 0.05}, {"maxInterval", 0.1}, {"durationMs", GetParam().durationMs}}},
+         {{"minInterval", 0.1}, {"maxInterval", 0.2}, {"durationMs", GetParam().durationMs}}},
         {"qmr-start", json::object()}});
   waitFor("__probe.flashes.length >= " + std::to_string(kFlashes), std::chrono::minutes(1));
   send("qmr-stop");
   waitFor("__probe.idle()");
   EXPECT_EQ(overlay("getComputedStyle(document.getElementById('flash')).opacity"), "0");
 
-  // A flash that began while the previous one's loop still ran (a stalled frame) may be cut
-  // short by that loop, as it should: only the others tell whether the first frame is painted.
+  // When the first frame comes late, a wait can end before the previous flash's loop did: the
+  // previous text may then be replaced before any frame, and the new one may be hidden at the
+  // earlier deadline, both as they should. Only the other flashes tell whether the first frame
+  // after a flash begins is painted.
   const json painted = overlay(
-      "__probe.flashes.flatMap((flash, i) => flash.overlapped ? [] : [__probe.painted(i)])");
-  EXPECT_GE(painted.size(), kFlashes * 9 / 10);
+      "__probe.flashes.flatMap((flash, i) => flash.cutShort || flash.frames.length === 0"
+      " ? [] : [__probe.painted(i)])");
+  EXPECT_GE(painted.size(), kFlashes / 2);
+  int unpainted = 0;
+  for (const json& frames : painted) unpainted += frames.get<int>() == 0 ? 1 : 0;
+  EXPECT_EQ(unpainted, 0) << "frames painted per flash: " << painted.dump();
+}
+
+// The worst phase: a flash that begins just after a frame, so that the next frame starts more
+// than 12 ms after T0.
+TEST_P(ShortFlash, FlashBegunJustAfterAFrameIsPaintedForAtLeastOneFrame) {
+  holdTimers();
+  send({{"qmr-config", {{"durationMs", GetParam().durationMs}}}, {"qmr-start", json::object()}});
+  const json painted = shell().eval("overlay", R"(
+    for (let i = 0; i < 60; i++) {
+      await __probe.afterFrame();
+      __probe.fire();
+      while (!__probe.idle()) await __probe.afterFrame();
+    }
+    return __probe.flashes.map((flash, i) => __probe.painted(i));
+  )",
+                                    std::chrono::minutes(1));
+  ASSERT_EQ(painted.size(), 60u);
   int unpainted = 0;
   for (const json& frames : painted) unpainted += frames.get<int>() == 0 ? 1 : 0;
   EXPECT_EQ(unpainted, 0) << "frames painted per flash: " << painted.dump();

@@ -11,10 +11,13 @@ namespace overlay_probe {
 //     their delays, fire() runs the oldest.
 //   timers: every timer the overlay script armed: {delay, armedAt, firedAt}.
 //   flashes: one entry per frame loop started outside a frame (that is, per flash):
-//     {start, text, overlapped, frames: [{t, opacity}]}: opacity as the frame's callbacks left
-//     it; overlapped when an earlier flash's loop still ran, which may hide this one early.
+//     {start, text, cutShort, frames: [{t, opacity}]}: opacity as the frame's callbacks left it,
+//     noted for the latest flash, whose text is the one on screen. cutShort: an earlier flash's
+//     loop still ran when this one began, and may hide it at the earlier deadline.
 //   painted(i): how many frames of flash i ended with opacity 1.
 //   idle(): no frame loop is running.
+//   afterFrame(): resolves in a task just after the next frame's callbacks, that is about a whole
+//     frame before the following one.
 inline constexpr const char* kScript = R"js((() => {
   const probe = { random: [], holdTimers: false, timers: [], flashes: [] };
   let inFrame = false;
@@ -64,7 +67,7 @@ inline constexpr const char* kScript = R"js((() => {
     if (!inFrame) {
       const start = performance.now();
       const text = element().textContent;
-      probe.flashes.push({ start, text, overlapped: framesAsked > 0, frames: [] });
+      probe.flashes.push({ start, text, cutShort: framesAsked > 0, frames: [] });
     }
     framesAsked += 1;
     return realRequestFrame((t) => {
@@ -79,6 +82,8 @@ inline constexpr const char* kScript = R"js((() => {
     });
   };
   probe.idle = () => framesAsked === 0;
+  probe.afterFrame = () =>
+    new Promise((resolve) => realRequestFrame(() => realSetTimeout(resolve, 0)));
   probe.painted = (i) => probe.flashes[i].frames.filter((frame) => frame.opacity === "1").length;
 })();)js";
 

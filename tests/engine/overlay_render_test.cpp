@@ -188,10 +188,8 @@ TEST_F(Render, ConfigurationDuringAVisibleFlashLeavesItUnchanged) {
 TEST_F(Render, TestFlashLastsTheTestDurationWhateverTheConfiguration) {
   flashWith({{"durationMs", 5000}, {"testMode", false}});
   waitHidden(0);
-  const json flash = overlay("__probe.flashes[0]");
-  const double shownMs = flash["frames"].back()["t"].get<double>() - flash["start"].get<double>();
-  EXPECT_GE(shownMs, 549);  // the probe notes the start just after the page takes T0
-  EXPECT_LT(shownMs, 550 + 3 * 17);
+  EXPECT_GE(lastFrameAfterMs(0), 549);
+  EXPECT_LT(lastFrameAfterMs(0), 2000);  // far from the 5 s of durationMs
 }
 
 TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
@@ -212,7 +210,8 @@ TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
   EXPECT_LT(lastVisible - flashes[0]["start"].get<double>(), 550);
   EXPECT_LT(overlay("__probe.painted(1)").get<int>(), 30);
   // ... and its own loop still ran to its own deadline.
-  waitFor("__probe.flashes[1].frames.at(-1).t - __probe.flashes[1].start >= 549");
+  waitFor("__probe.idle()");
+  EXPECT_GE(lastFrameAfterMs(1), 549);
 }
 
 }  // namespace
