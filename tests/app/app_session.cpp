@@ -1,7 +1,9 @@
 #include "tests/app/app_session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,6 +44,17 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     QThread::msleep(20);
   }
   return true;
+}
+
+bool storedOnDisk(const std::string& home, const std::string& text) {
+  // Chromium keeps local storage in LevelDB; a text it can store as Latin-1 is stored as is.
+  const QDir folder(QString::fromStdString(home) +
+                    "/data/com.norvendale.quilmara/Local Storage/leveldb");
+  for (const QString& name : folder.entryList(QDir::Files)) {
+    QFile file(folder.filePath(name));
+    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.c_str())) return true;
+  }
+  return false;
 }
 
 XSession& XSession::instance() {
@@ -215,6 +228,15 @@ std::optional<std::string> XSession::frameButton(const std::string& windowId,
           .match(tree);
   if (!button.hasMatch()) return std::nullopt;
   return button.captured(1).toStdString();
+}
+
+void XSession::addMessage(const std::string& controlWindow, const std::string& text) const {
+  // Where "Ajouter" sits in the page; it adds a row in edit mode with its text selected, so
+  // typing replaces it.
+  constexpr int kAddX = 434, kAddY = 94;
+  click(controlWindow, kAddX, kAddY);
+  tool({"xdotool", "type", "--delay", "20", QString::fromStdString(text)});
+  tool({"xdotool", "key", "Return"});
 }
 
 std::string XSession::pixels(const std::string& windowId) const {

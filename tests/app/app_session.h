@@ -24,6 +24,9 @@ struct Geometry {
   bool operator==(const Geometry&) const = default;
 };
 
+// Whether the page origin's storage on disk, under a home that App used, holds `text`.
+bool storedOnDisk(const std::string& home, const std::string& text);
+
 class XSession {
  public:
   // One session per test binary, started on first use.
@@ -52,6 +55,8 @@ class XSession {
   // A button of the frame the window manager drew around the window ("Close", "Minimize").
   std::optional<std::string> frameButton(const std::string& windowId,
                                          const std::string& name) const;
+  // Adds a message in the control page through its "Ajouter" button, typing its text.
+  void addMessage(const std::string& controlWindow, const std::string& text) const;
   // The window's pixels, as raw RGB.
   std::string pixels(const std::string& windowId) const;
 

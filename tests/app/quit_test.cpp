@@ -2,9 +2,7 @@
 // neither "Quitter" nor SIGTERM loses a message added a moment before.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include "tests/app/app_session.h"
 
@@ -19,9 +17,6 @@ XSession& x() {
   return XSession::instance();
 }
 
-// Where the "Ajouter" button sits in the control page, in window coordinates.
-constexpr int kAddX = 434, kAddY = 94;
-
 std::string startedControlWindow(App& app) {
   EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   EXPECT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
@@ -33,17 +28,6 @@ void quitFromTheMenu(App& app) {
   const std::string menu = x().openTrayMenu(app.pid());
   ASSERT_FALSE(menu.empty());
   x().chooseMenuEntry(menu, 1, 2);
-}
-
-// Whether the page origin's stored data on disk holds `text` (stored as Latin-1 when it can be).
-bool storedOnDisk(const std::string& home, const std::string& text) {
-  const QDir folder(QString::fromStdString(home) +
-                    "/data/com.norvendale.quilmara/Local Storage/leveldb");
-  for (const QString& name : folder.entryList(QDir::Files)) {
-    QFile file(folder.filePath(name));
-    if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.c_str())) return true;
-  }
-  return false;
 }
 
 TEST(Quit, QuitterEndsWithStatusZeroAndTheIconLeavesTheTray) {
@@ -75,10 +59,7 @@ TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
       App app;
       home = app.home();
       const std::string control = startedControlWindow(app);
-      // "Ajouter" adds a row in edit mode with its text selected: typing replaces it.
-      x().click(control, kAddX, kAddY);
-      x().tool({"xdotool", "type", "--delay", "20", QString::fromStdString(text)});
-      x().tool({"xdotool", "key", "Return"});
+      x().addMessage(control, text);
       QElapsedTimer sinceAdded;
       sinceAdded.start();
       c.leave(app);
@@ -86,12 +67,12 @@ TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
                      static_cast<int>(sinceAdded.elapsed()));
       EXPECT_EQ(app.waitForExit(), c.status) << app.errors();
     }
-    EXPECT_TRUE(storedOnDisk(home, text));
+    EXPECT_TRUE(apptest::storedOnDisk(home, text));
     App next(home);
     startedControlWindow(next);
     quitFromTheMenu(next);
     EXPECT_EQ(next.waitForExit(), 0);
-    EXPECT_TRUE(storedOnDisk(home, text)) << "the next start lost it";
+    EXPECT_TRUE(apptest::storedOnDisk(home, text)) << "the next start lost it";
   }
 }
 
