@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
   try {
     windowshell::WindowShell shell(configuration, facilities,
                                    {.setup = shell::setup, .windowEvent = shell::onWindowEvent});
-    windowshell::quitCleanlyOnSignals([&shell](int code) { shell.requestExit(code); });
-    windowshell::quitCleanlyAtSessionEnd([&shell](int code) { shell.requestExit(code); });
+    windowshell::quitCleanlyOnSystemRequest([&shell](int code) { shell.requestExit(code); });
+    windowshell::quitCleanlyOnPlatformQuit([&shell](int code) { shell.requestExit(code); });
     return shell.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());

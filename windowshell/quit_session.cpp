@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QEvent>
-#include <QSessionManager>
 
 #include "windowshell/quit_signals.h"
 
@@ -25,12 +24,8 @@ class PlatformQuitFilter : public QObject {
 
 }  // namespace
 
-void quitCleanlyAtSessionEnd(std::function<void(int)> requestExit) {
-  // The session manager may end the process soon after this request: the storage is written out
-  // only when the pages go, so go now rather than wait for the manager's last word.
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                   [requestExit](QSessionManager&) { requestExit(0); });
-  qApp->installEventFilter(new PlatformQuitFilter(qApp, requestExit));
+void quitCleanlyOnPlatformQuit(std::function<void(int)> requestExit) {
+  qApp->installEventFilter(new PlatformQuitFilter(qApp, std::move(requestExit)));
 }
 
 }  // namespace windowshell

@@ -6,11 +6,13 @@
 
 namespace windowshell {
 
-// SIGTERM and SIGINT. Call once, after the application object exists.
-void quitCleanlyOnSignals(std::function<void(int code)> requestExit);
+// The system's own requests: SIGTERM and SIGINT on POSIX systems, the end-of-session query on
+// Windows. Call once, after the application object exists.
+void quitCleanlyOnSystemRequest(std::function<void(int code)> requestExit);
 
-// The end of the desktop session, and the platform asking the application to quit (which would
-// otherwise close the windows one by one, and the control window refuses to close). Exits with 0.
-void quitCleanlyAtSessionEnd(std::function<void(int code)> requestExit);
+// The platform telling the application to quit (an X session manager ending the session, a
+// window message on Windows). Qt would close the windows one by one, and the control window
+// refuses to close; this exits with 0 instead.
+void quitCleanlyOnPlatformQuit(std::function<void(int code)> requestExit);
 
 }  // namespace windowshell

@@ -17,7 +17,7 @@ extern "C" void onSignal(int signal) {
 
 }  // namespace
 
-void quitCleanlyOnSignals(std::function<void(int)> requestExit) {
+void quitCleanlyOnSystemRequest(std::function<void(int)> requestExit) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier, &QSocketNotifier::activated, [requestExit] {

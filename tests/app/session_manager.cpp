@@ -1,7 +1,8 @@
 // A minimal X session manager for the app tests: it listens for clients, prints the address for
-// SESSION_MANAGER as its first line, and ends the session on a line read from standard input:
-// "save" asks every client to save for a shutdown and then to die, "die" only tells them to die.
-// It prints "registered" when a client has registered and "closed" when a client has gone.
+// SESSION_MANAGER as its first line, and acts on lines read from standard input: "save" asks every
+// client to save for a shutdown and then to die, "die" only tells them to die, "checkpoint" asks
+// them to save while the session goes on. It prints "registered" when a client has registered,
+// "saved" when one has saved and "closed" when one has gone.
 #include <X11/SM/SMlib.h>
 #include <poll.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ Status onRegister(SmsConn conn, SmPointer, char* previousId) {
 }
 
 void onSaveYourselfDone(SmsConn conn, SmPointer, Bool) {
+  std::puts("saved");
+  std::fflush(stdout);
   if (dieAfterSave) SmsDie(conn);
 }
 
@@ -81,13 +84,13 @@ Bool anyHost(char*) {
   return True;
 }
 
-void endSession(const std::string& how) {
-  dieAfterSave = how == "save";
+void act(const std::string& command) {
+  dieAfterSave = command == "save";
   for (SmsConn conn : clients) {
-    if (dieAfterSave) {
-      SmsSaveYourself(conn, SmSaveBoth, True, SmInteractStyleNone, False);
-    } else {
+    if (command == "die") {
       SmsDie(conn);
+    } else {
+      SmsSaveYourself(conn, SmSaveBoth, dieAfterSave, SmInteractStyleNone, False);
     }
   }
 }
@@ -123,7 +126,7 @@ int main() {
       char byte = 0;
       if (::read(STDIN_FILENO, &byte, 1) <= 0) return 0;
       if (byte == '\n') {
-        endSession(line);
+        act(line);
         line.clear();
       } else {
         line += byte;

@@ -36,9 +36,10 @@ class SessionManager {
       return seen_.find(line + "\n") != std::string::npos;
     });
   }
-  // "save": save for a shutdown, then die; "die": die without saving first.
-  void endSession(const std::string& how) {
-    process_.write((how + "\n").c_str());
+  // "save": save for a shutdown, then die; "die": die without saving first; "checkpoint": save
+  // while the session goes on.
+  void tell(const std::string& command) {
+    process_.write((command + "\n").c_str());
     process_.waitForBytesWritten();
   }
 
@@ -58,10 +59,20 @@ TEST(SessionEnd, EndsWithStatusZeroAndKeepsAMessageAddedJustBefore) {
     ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
     ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
     x().addMessage(*x().findWindow("Quilmara"), text);
-    manager.endSession(how);
+    manager.tell(how);
     EXPECT_EQ(app.waitForExit(), 0) << app.errors();
     EXPECT_TRUE(apptest::storedOnDisk(app.home(), text));
   }
+}
+
+TEST(SessionEnd, ASaveWhileTheSessionGoesOnLeavesTheProgramRunning) {
+  SessionManager manager;
+  App app(std::nullopt, {QString::fromStdString("SESSION_MANAGER=" + manager.address())});
+  ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
+  ASSERT_TRUE(manager.waitFor("registered"));
+  manager.tell("checkpoint");
+  ASSERT_TRUE(manager.waitFor("saved"));
+  EXPECT_FALSE(app.waitForExit(1s).has_value()) << "the program ended";
 }
 
 }  // namespace
