@@ -134,13 +134,14 @@ const ENTRANCE_STEP_MS = 28;
 const ENTRANCE_MAX_MS = 300;
 const LEAVE_MS = 150;
 
+// Rows carry their own copy of the drawing: thousands of <use> references cost far more to lay
+// out than plain paths.
 function icon(name) {
   const svg = document.createElementNS(SVG_NS, "svg");
   svg.setAttribute("class", `icon icon-${name}`);
+  svg.setAttribute("viewBox", "0 0 24 24");
   svg.setAttribute("aria-hidden", "true");
-  const use = document.createElementNS(SVG_NS, "use");
-  use.setAttribute("href", `#i-${name}`);
-  svg.append(use);
+  for (const part of byId(`i-${name}`).children) svg.append(part.cloneNode(true));
   return svg;
 }
 

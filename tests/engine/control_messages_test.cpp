@@ -56,7 +56,7 @@ TEST_F(MessagesTest, BeginningAnEditShowsTheFieldWithTheTextSelected) {
       confirm: edit.classList.contains('confirm'),
       title: edit.title,
       label: edit.getAttribute('aria-label'),
-      icon: edit.querySelector('use').getAttribute('href'),
+      icon: edit.querySelector('svg').getAttribute('class'),
       inputLabel: input.getAttribute('aria-label'),
       value: input.value,
       focused: document.activeElement === input,
@@ -67,7 +67,7 @@ TEST_F(MessagesTest, BeginningAnEditShowsTheFieldWithTheTextSelected) {
   EXPECT_TRUE(state["confirm"]);
   EXPECT_EQ(state["title"], "Confirmer");
   EXPECT_EQ(state["label"], "Modifier");
-  EXPECT_EQ(state["icon"], "#i-check");
+  EXPECT_EQ(state["icon"], "icon icon-check");
   EXPECT_EQ(state["inputLabel"], "Modifier le message");
   EXPECT_EQ(state["value"], "Deux");
   EXPECT_TRUE(state["focused"]);
@@ -102,7 +102,7 @@ TEST_P(CommitTest, CommitsOnceStoresAndSends) {
       field: row(1).querySelector('.msg-edit') !== null,
       title: edit.title,
       confirm: edit.classList.contains('confirm'),
-      icon: edit.querySelector('use').getAttribute('href'),
+      icon: edit.querySelector('svg').getAttribute('class'),
     };)");
   EXPECT_EQ(state["view"]["texts"][1], c.expected);
   EXPECT_EQ(state["stored"], c.expected);
@@ -110,7 +110,7 @@ TEST_P(CommitTest, CommitsOnceStoresAndSends) {
   EXPECT_FALSE(state["field"]);
   EXPECT_EQ(state["title"], "Modifier");
   EXPECT_FALSE(state["confirm"]);
-  EXPECT_EQ(state["icon"], "#i-pencil");
+  EXPECT_EQ(state["icon"], "icon icon-pencil");
   const json events = sent();
   ASSERT_EQ(names(events), json({"qmr-config"})) << "commits more than once";
 }

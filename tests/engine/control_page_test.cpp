@@ -129,21 +129,23 @@ TEST_F(ControlTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
                          "i-check 0 0 24 24", "i-bin 0 0 24 24", "i-chevron-left 0 0 24 24"}));
   const json strokes = page(R"(
     const out = {};
-    for (const svg of document.querySelectorAll('svg.icon')) {
+    const note = (svg) => {
       const style = getComputedStyle(svg);
-      out[svg.querySelector('use').getAttribute('href')] =
+      out[[...svg.classList].find((c) => c.startsWith('icon-'))] =
           [style.strokeWidth, style.strokeLinecap, style.fill, svg.getBoundingClientRect().width];
-    }
+    };
+    document.querySelectorAll('#view-messages svg.icon').forEach(note);
+    click(row(0).querySelector('.act.edit'));
+    note(row(0).querySelector('.act.edit svg'));
     click($('#to-settings'));
-    const chevron = $('#to-messages svg');
-    out['#i-chevron-left'] = [getComputedStyle(chevron).strokeWidth,
-        getComputedStyle(chevron).strokeLinecap, getComputedStyle(chevron).fill,
-        chevron.getBoundingClientRect().width];
+    note($('#to-messages svg'));
     return out;)");
-  EXPECT_EQ(strokes["#i-gear"], json({"1.6px", "round", "none", 18}));
-  EXPECT_EQ(strokes["#i-plus"], json({"2px", "round", "none", 15}));
-  EXPECT_EQ(strokes["#i-bin"], json({"1.6px", "round", "none", 15}));
-  EXPECT_EQ(strokes["#i-chevron-left"], json({"1.7px", "round", "none", 19}));
+  EXPECT_EQ(strokes, json({{"icon-gear", {"1.6px", "round", "none", 18}},
+                           {"icon-plus", {"2px", "round", "none", 15}},
+                           {"icon-pencil", {"1.6px", "round", "none", 15}},
+                           {"icon-check", {"2px", "round", "none", 15}},
+                           {"icon-bin", {"1.6px", "round", "none", 15}},
+                           {"icon-chevron-left", {"1.7px", "round", "none", 19}}}));
 }
 
 TEST_F(ControlTest, RowsEnterStaggeredUpTo300Milliseconds) {
