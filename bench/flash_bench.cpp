@@ -73,6 +73,12 @@ double medianFrameMs(const json& flashes) {
   return percentile(gaps, 0.5);
 }
 
+// Frames a flash of `durationMs` spans, the measured frame length rounded to the microsecond
+// (550 ms at 60 Hz is 33 frames, not 34 because the median frame reads 16.666 ms).
+int framesFor(double durationMs, double frameMs) {
+  return static_cast<int>(std::ceil(durationMs / frameMs - 1e-3));
+}
+
 // Frames painted per flash. When a wait ends before the previous flash's loop did, the previous
 // text can be replaced before any frame (superseded) and the new one hidden at the earlier
 // deadline (cut short), both as they should: such flashes are counted apart.
@@ -122,6 +128,23 @@ json runFlashes(Driver& driver, const json& config, int count, bool alternateRul
       " timers: __probe.timers})");
 }
 
+// Where the first frame's timestamp falls after the flash began: a timestamp earlier than the
+// start (the frame began before the flash did) makes the second frame come less than one frame
+// after T0.
+void printFirstFrames(const json& flashes) {
+  std::vector<double> after;
+  for (const json& flash : flashes) {
+    if (flash["frames"].empty()) continue;
+    after.push_back(flash["frames"][0]["t"].get<double>() - flash["start"].get<double>());
+  }
+  const auto early = std::count_if(after.begin(), after.end(), [](double ms) { return ms < 0; });
+  std::printf(
+      "first frame's timestamp after the flash began: median %.2f ms, p1 %.2f ms, p99 %.2f ms;"
+      " earlier than the start: %.2f %%\n",
+      percentile(after, 0.5), percentile(after, 0.01), percentile(after, 0.99),
+      after.empty() ? 0.0 : 100.0 * static_cast<double>(early) / static_cast<double>(after.size()));
+}
+
 void printLateness(const json& timers, double frameMs) {
   std::vector<double> late;
   for (const json& timer : timers) {
@@ -135,25 +158,47 @@ void printLateness(const json& timers, double frameMs) {
               late.size(), median, p99, p99 / frameMs);
 }
 
+void compareRules(const char* title, const json& flashes) {
+  const double frameMs = medianFrameMs(flashes);
+  Histogram mended;
+  Histogram unmended;
+  for (const json& flash : flashes) (flash.value("unmended", false) ? unmended : mended).add(flash);
+  const int expected = std::max(1, framesFor(12, frameMs));
+  std::printf("== 12 ms flashes, %s; frame %.3f ms, expected frames %d\n", title, frameMs,
+              expected);
+  mended.print("current rule");
+  unmended.print("rule before the mend (reference)");
+  std::printf("unpainted: current %.2f %% vs before the mend %.2f %%\n", 100 * mended.share(0),
+              100 * unmended.share(0));
+  std::printf("painted exactly %d frame(s): current %.2f %% vs before the mend %.2f %%\n", expected,
+              100 * mended.share(expected), 100 * unmended.share(expected));
+  printFirstFrames(flashes);
+}
+
+// Scheduled flashes, so at whatever phase of the frame rhythm the timers fire.
 void shortFlashes(Driver& driver, int perRule) {
   const json run =
       runFlashes(driver, {{"minInterval", 0.08}, {"maxInterval", 0.15}, {"durationMs", 12}},
                  2 * perRule, true);
-  const double frameMs = medianFrameMs(run["flashes"]);
-  Histogram mended;
-  Histogram unmended;
-  for (const json& flash : run["flashes"]) {
-    (flash.value("unmended", false) ? unmended : mended).add(flash);
-  }
-  const int expected = std::max(1, static_cast<int>(std::ceil(12 / frameMs)));
-  std::printf("frame: %.3f ms; expected frames for 12 ms: %d\n", frameMs, expected);
-  mended.print("12 ms, current rule");
-  unmended.print("12 ms, rule before the mend (reference)");
-  std::printf("12 ms unpainted: current %.2f %% vs before the mend %.2f %%\n",
-              100 * mended.share(0), 100 * unmended.share(0));
-  std::printf("12 ms painted exactly %d frame(s): current %.2f %% vs before the mend %.2f %%\n",
-              expected, 100 * mended.share(expected), 100 * unmended.share(expected));
-  printLateness(run["timers"], frameMs);
+  compareRules("scheduled", run["flashes"]);
+  printLateness(run["timers"], medianFrameMs(run["flashes"]));
+}
+
+// Flashes begun just after a frame: the next frame starts nearly a whole frame after T0.
+void shortFlashesAfterAFrame(Driver& driver, int perRule) {
+  driver.reload();
+  driver.overlay("(window.__alternateRule = true, __probe.holdTimers = true)");
+  driver.send({{"qmr-config", {{"durationMs", 12}}}, {"qmr-start", json::object()}});
+  const std::string loop = "for (let i = 0; i < " + std::to_string(2 * perRule) +
+                           "; i++) {"
+                           "  await __probe.afterFrame();"
+                           "  __probe.fire();"
+                           "  while (!__probe.idle()) await __probe.afterFrame();"
+                           "}"
+                           "return __probe.flashes.map((flash, i) =>"
+                           "  ({...flash, painted: __probe.painted(i)}));";
+  compareRules("begun just after a frame",
+               driver.shell().eval("overlay", loop, std::chrono::seconds(perRule)));
 }
 
 void testDisplayFlashes(Driver& driver, int count) {
@@ -162,8 +207,9 @@ void testDisplayFlashes(Driver& driver, int count) {
   const double frameMs = medianFrameMs(run["flashes"]);
   Histogram histogram;
   for (const json& flash : run["flashes"]) histogram.add(flash);
-  const int expected = static_cast<int>(std::ceil(550 / frameMs));
-  histogram.print("550 ms test display");
+  const int expected = framesFor(550, frameMs);
+  std::printf("== 550 ms test display\n");
+  histogram.print("current rule");
   std::printf("550 ms painted %d ± 1 frames: %.2f %%\n", expected,
               100 * histogram.shareWithin(expected - 1, expected + 1));
   printLateness(run["timers"], frameMs);
@@ -192,6 +238,7 @@ int main(int argc, char** argv) {
   shell.addInitScript("overlay", kUnmendedRule);
   Driver driver(shell);
   shortFlashes(driver, perRule);
+  shortFlashesAfterAFrame(driver, perRule);
   testDisplayFlashes(driver, testDisplay);
   idleCpu(driver, 10000);
   return 0;
