@@ -116,6 +116,16 @@ TEST_F(SettingsTest, SwitchingViewsMovesIsActiveAndSendsNothing) {
 // test's configuration folder.
 class AutostartTest : public SettingsTest {
  protected:
+  // The start-up query's answer sets the switch whenever it comes: let it come before a click.
+  static void awaitStartupQuery() {
+    page("return await window.__quilmara.invoke('plugin:autostart|is_enabled');");
+  }
+
+  void SetUp() override {
+    SettingsTest::SetUp();
+    awaitStartupQuery();
+  }
+
   static std::filesystem::path folder() {
     return std::filesystem::path(shell().configHome()) / "autostart";
   }
@@ -144,7 +154,7 @@ TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   EXPECT_EQ(failuresFrom(0), json::array());
 
   load(kOne);
-  waitPage("$('#autostart').getAttribute('aria-checked') === 'true'");
+  waitPage("document.getElementById('autostart').getAttribute('aria-checked') === 'true'");
 
   page("click($('#autostart')); return true;");
   ASSERT_TRUE(harness::Shell::spinUntil([] { return !entryExists(); }, 10s));
