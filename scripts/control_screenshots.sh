@@ -8,4 +8,4 @@ build=${1:-"$root/build/release"}
 cmake --build "$build" --target control_test -j2
 QUILMARA_SCREENSHOT_DIR="$root/docs/screenshots" QTWEBENGINE_DISABLE_SANDBOX=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tests/engine/control_test" --gtest_filter='ScreenshotTest.*'
+  "$build/tests/engine/control_test" --gtest_filter='ControlScreenshotTest.*'

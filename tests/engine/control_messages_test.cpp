@@ -19,12 +19,12 @@ json names(const json& events) {
   return out;
 }
 
-class MessagesTest : public ControlTest {
+class ControlMessagesTest : public ControlTest {
  protected:
   void SetUp() override { load(kThree); }
 };
 
-TEST_F(MessagesTest, ClickingARowTogglesItThenCountsStoresAndSends) {
+TEST_F(ControlMessagesTest, ClickingARowTogglesItThenCountsStoresAndSends) {
   const json state = page("click(row(1)); return { view: view(), stored: stored() };");
   EXPECT_EQ(state["view"]["active"], json({true, true, true}));
   EXPECT_EQ(state["view"]["counts"], json({"3", "3"}));
@@ -36,7 +36,7 @@ TEST_F(MessagesTest, ClickingARowTogglesItThenCountsStoresAndSends) {
   EXPECT_EQ(events[0]["payload"]["messages"], json({"Un", "Deux", "Trois"}));
 }
 
-TEST_F(MessagesTest, ClicksInTheActionsOrDuringAnEditDoNotToggle) {
+TEST_F(ControlMessagesTest, ClicksInTheActionsOrDuringAnEditDoNotToggle) {
   page("click(row(0).querySelector('.msg-actions')); return true;");
   EXPECT_EQ(sent(), json::array());
   page(
@@ -46,7 +46,7 @@ TEST_F(MessagesTest, ClicksInTheActionsOrDuringAnEditDoNotToggle) {
   EXPECT_EQ(page("return view().active;"), json({true, false, true}));
 }
 
-TEST_F(MessagesTest, BeginningAnEditShowsTheFieldWithTheTextSelected) {
+TEST_F(ControlMessagesTest, BeginningAnEditShowsTheFieldWithTheTextSelected) {
   const json state = page(R"(
     const edit = row(1).querySelector('.act.edit');
     click(edit);
@@ -82,11 +82,12 @@ struct Commit {
   const char* expected;
 };
 
-class CommitTest : public MessagesTest, public ::testing::WithParamInterface<Commit> {};
+class ControlCommitTest : public ControlMessagesTest,
+                          public ::testing::WithParamInterface<Commit> {};
 
 // Each trigger commits exactly once: the later ones (a blur after Enter, a click after the blur)
 // find the edit over and do nothing.
-TEST_P(CommitTest, CommitsOnceStoresAndSends) {
+TEST_P(ControlCommitTest, CommitsOnceStoresAndSends) {
   const Commit& c = GetParam();
   const json state = page(std::string(R"(
     const edit = row(1).querySelector('.act.edit');
@@ -116,7 +117,7 @@ TEST_P(CommitTest, CommitsOnceStoresAndSends) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Triggers, CommitTest,
+    Triggers, ControlCommitTest,
     ::testing::Values(Commit{"Enter", "  Deux bis  ",
                              "if (key(input, 'Enter')) throw new Error('Enter not suppressed');",
                              "Deux bis"},
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Commit{"EmptyKeepsTheText", "", "click(edit);", "Deux"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(MessagesTest, PressingTheConfirmButtonDoesNotTakeTheFocusFromTheField) {
+TEST_F(ControlMessagesTest, PressingTheConfirmButtonDoesNotTakeTheFocusFromTheField) {
   const json prevented = page(R"(
     const edit = row(0).querySelector('.act.edit');
     const press = () => {
@@ -141,7 +142,7 @@ TEST_F(MessagesTest, PressingTheConfirmButtonDoesNotTakeTheFocusFromTheField) {
   EXPECT_EQ(prevented, json({false, true}));
 }
 
-TEST_F(MessagesTest, AddingAppendsStoresAndSendsThenEditsTheNewText) {
+TEST_F(ControlMessagesTest, AddingAppendsStoresAndSendsThenEditsTheNewText) {
   const json state = page(R"(
     click($('#add-msg'));
     const input = $('.msg-edit');
@@ -170,12 +171,12 @@ TEST_F(MessagesTest, AddingAppendsStoresAndSendsThenEditsTheNewText) {
   EXPECT_EQ(sent()[0]["payload"]["messages"], json({"Un", "Trois", "Quatre"}));
 }
 
-TEST_F(MessagesTest, AddingAndLeavingTheFieldEmptyKeepsTheNewText) {
+TEST_F(ControlMessagesTest, AddingAndLeavingTheFieldEmptyKeepsTheNewText) {
   page("click($('#add-msg')); type($('.msg-edit'), ''); $('.msg-edit').blur(); return true;");
   EXPECT_EQ(page("return JSON.parse(stored()).at(-1);")["text"], "Nouvelle affirmation");
 }
 
-TEST_F(MessagesTest, AnAddedRowIsScrolledIntoViewWithItsFieldVisible) {
+TEST_F(ControlMessagesTest, AnAddedRowIsScrolledIntoViewWithItsFieldVisible) {
   json many = json::array();
   for (int i = 0; i < 40; ++i) {
     many.push_back(
@@ -192,7 +193,7 @@ TEST_F(MessagesTest, AnAddedRowIsScrolledIntoViewWithItsFieldVisible) {
   EXPECT_TRUE(geometry["visible"]) << geometry.dump();
 }
 
-TEST_F(MessagesTest, DeletingAsksFirstAndOnlyItsButtonsCloseTheDialog) {
+TEST_F(ControlMessagesTest, DeletingAsksFirstAndOnlyItsButtonsCloseTheDialog) {
   const json state = page(R"(
     click(row(2).querySelector('.act.del'));
     key(document.activeElement, 'Escape');
@@ -212,7 +213,7 @@ TEST_F(MessagesTest, DeletingAsksFirstAndOnlyItsButtonsCloseTheDialog) {
   EXPECT_EQ(sent(), json::array());
 }
 
-TEST_F(MessagesTest, AConfirmedDeleteFadesTheRowAndChangesTheListOnlyAfterward) {
+TEST_F(ControlMessagesTest, AConfirmedDeleteFadesTheRowAndChangesTheListOnlyAfterward) {
   const json during = page(R"(
     const target = row(0);
     click(target.querySelector('.act.del'));
@@ -240,7 +241,7 @@ TEST_F(MessagesTest, AConfirmedDeleteFadesTheRowAndChangesTheListOnlyAfterward) 
   EXPECT_EQ(events[0]["payload"]["messages"], json({"Trois"}));
 }
 
-TEST_F(MessagesTest, TheEmptyStateComesBackAfterTheLastDeleteAndGoesWithAnAdd) {
+TEST_F(ControlMessagesTest, TheEmptyStateComesBackAfterTheLastDeleteAndGoesWithAnAdd) {
   load(R"([{"id":"a","text":"Seul","active":true}])");
   page("click(row(0).querySelector('.act.del')); click($('#confirm-ok')); return true;");
   waitPage("document.querySelector('#msg-list > li.msg-empty') !== null");
@@ -258,14 +259,14 @@ TEST_F(MessagesTest, TheEmptyStateComesBackAfterTheLastDeleteAndGoesWithAnAdd) {
   EXPECT_EQ(added["texts"].size(), 1u);
 }
 
-TEST_F(MessagesTest, AnActiveBlankTextCountsButIsNotSent) {
+TEST_F(ControlMessagesTest, AnActiveBlankTextCountsButIsNotSent) {
   load(R"([{"id":"a","text":"   ","active":true},{"id":"b","text":" Deux","active":true}])");
   EXPECT_EQ(page("return view().counts;"), json({"2", "2"}));
   page("click($('#test-now')); return true;");
   EXPECT_EQ(sentThrough("qmr-flash-now")[0]["payload"]["messages"], json({" Deux"}));
 }
 
-TEST_F(MessagesTest, ThePowerSwitchSendsTheConfigurationThenStartOrStop) {
+TEST_F(ControlMessagesTest, ThePowerSwitchSendsTheConfigurationThenStartOrStop) {
   const json on = page(
       "click($('#power')); return [$('#power').getAttribute('aria-checked'),"
       " $('#power-label').textContent];");
@@ -279,7 +280,7 @@ TEST_F(MessagesTest, ThePowerSwitchSendsTheConfigurationThenStartOrStop) {
   EXPECT_EQ(names(sentThrough("qmr-stop")), json({"qmr-config", "qmr-stop"}));
 }
 
-TEST_F(MessagesTest, TheTestButtonSendsTheConfigurationThenAFlash) {
+TEST_F(ControlMessagesTest, TheTestButtonSendsTheConfigurationThenAFlash) {
   page("click($('#test-now')); return true;");
   const json events = sentThrough("qmr-flash-now");
   ASSERT_EQ(names(events), json({"qmr-config", "qmr-flash-now"}));
@@ -289,7 +290,7 @@ TEST_F(MessagesTest, TheTestButtonSendsTheConfigurationThenAFlash) {
 
 // The shell refuses to carry a payload holding a lone surrogate, so with such a text stored every
 // configuration send rejects: start-up still finishes, and no command follows a failed send.
-TEST_F(MessagesTest, NoCommandFollowsAFailedConfigurationSend) {
+TEST_F(ControlMessagesTest, NoCommandFollowsAFailedConfigurationSend) {
   EXPECT_EQ(load(R"([{"id":"a","text":"\ud800","active":true}])"), json::array());
   const json lines = consoleFrom(0);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& line) {

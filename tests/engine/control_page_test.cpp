@@ -8,15 +8,17 @@
 namespace control_test {
 namespace {
 
+using ControlPageTest = ControlTest;
+
 struct Shown {
   const char* selector;
   const char* property;  // "text" (trimmed, blanks collapsed), or an attribute name
   const char* expected;
 };
 
-class ShownTest : public ControlTest, public ::testing::WithParamInterface<Shown> {};
+class ControlShownTest : public ControlTest, public ::testing::WithParamInterface<Shown> {};
 
-TEST_P(ShownTest, IsAsTheUserSeesIt) {
+TEST_P(ControlShownTest, IsAsTheUserSeesIt) {
   const Shown& s = GetParam();
   const json value = page("const e = $(" + json(s.selector).dump() + ");" + "if (!e) return null;" +
                           "return " + json(s.property).dump() +
@@ -27,7 +29,7 @@ TEST_P(ShownTest, IsAsTheUserSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Page, ShownTest,
+    Page, ControlShownTest,
     ::testing::Values(
         Shown{"html", "lang", "fr"}, Shown{"title", "text", "Quilmara"},
         Shown{"meta[name=viewport]", "content", "width=device-width, initial-scale=1"},
@@ -65,14 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"#test-mode", "aria-checked", "false"}, Shown{"#test-mode", "role", "switch"},
         Shown{"#color", "value", "#ffffff"}, Shown{"#outline", "value", "#222222"}));
 
-TEST_F(ControlTest, ThePositionGridHasSixBoxesInOrder) {
+TEST_F(ControlPageTest, ThePositionGridHasSixBoxesInOrder) {
   EXPECT_EQ(
       page("return [...document.querySelectorAll('#pos-grid input[type=checkbox]')]"
            ".map((b) => [b.dataset.pos, b.checked]);"),
       json::parse(R"([["0",true],["1",false],["2",true],["3",true],["4",false],["5",true]])"));
 }
 
-TEST_F(ControlTest, TheDesignTokensHaveTheirValues) {
+TEST_F(ControlPageTest, TheDesignTokensHaveTheirValues) {
   const json tokens = {{"--bg", "#0d0c0a"},
                        {"--surface", "#16140f"},
                        {"--surface-2", "#1c1a14"},
@@ -110,7 +112,7 @@ TEST_F(ControlTest, TheDesignTokensHaveTheirValues) {
             "Fraunces, \"Iowan Old Style\", Georgia, serif");
 }
 
-TEST_F(ControlTest, TheFourFrauncesFacesSwapAndLoad) {
+TEST_F(ControlPageTest, TheFourFrauncesFacesSwapAndLoad) {
   const json faces = page(R"(
     await Promise.all([...document.fonts].map((f) => f.load()));
     return [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'Fraunces')
@@ -121,7 +123,7 @@ TEST_F(ControlTest, TheFourFrauncesFacesSwapAndLoad) {
                          {"600", "normal", "swap", "loaded"}}));
 }
 
-TEST_F(ControlTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
+TEST_F(ControlPageTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
   const json icons = page(R"(
     return [...document.querySelectorAll('svg.sprite symbol')].map((s) => s.id + ' ' +
         s.getAttribute('viewBox'));)");
@@ -148,7 +150,7 @@ TEST_F(ControlTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
                            {"icon-chevron-left", {"1.7px", "round", "none", 19}}}));
 }
 
-TEST_F(ControlTest, RowsEnterStaggeredUpTo300Milliseconds) {
+TEST_F(ControlPageTest, RowsEnterStaggeredUpTo300Milliseconds) {
   json many = json::array();
   for (int i = 0; i < 20; ++i) {
     many.push_back(

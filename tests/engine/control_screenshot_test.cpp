@@ -13,7 +13,7 @@
 namespace control_test {
 namespace {
 
-class ScreenshotTest : public ControlTest {
+class ControlScreenshotTest : public ControlTest {
  protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
@@ -42,7 +42,7 @@ QRgb background(const QImage& image) {
   return image.pixel(250, 700);
 }
 
-TEST_F(ScreenshotTest, BothViewsAndTheDialog) {
+TEST_F(ControlScreenshotTest, BothViewsAndTheDialog) {
   load(std::nullopt);
   page("row(1).querySelector('.act.edit').focus(); return true;");  // its actions show
   const QImage messages = shoot("messages");

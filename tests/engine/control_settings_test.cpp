@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 const char* const kOne = R"([{"id":"a","text":"Un","active":true}])";
 
-class SettingsTest : public ControlTest {
+class ControlSettingsTest : public ControlTest {
  protected:
   void SetUp() override {
     load(kOne);
@@ -28,9 +28,10 @@ struct Change {
   json expected;
 };
 
-class ChangeTest : public SettingsTest, public ::testing::WithParamInterface<Change> {};
+class ControlChangeTest : public ControlSettingsTest,
+                          public ::testing::WithParamInterface<Change> {};
 
-TEST_P(ChangeTest, SendsTheMemberItFeedsAndStoresNothing) {
+TEST_P(ControlChangeTest, SendsTheMemberItFeedsAndStoresNothing) {
   const Change& c = GetParam();
   page(std::string(c.action) + "; return true;");
   const json events = sent();
@@ -42,7 +43,7 @@ TEST_P(ChangeTest, SendsTheMemberItFeedsAndStoresNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Controls, ChangeTest,
+    Controls, ControlChangeTest,
     ::testing::Values(
         Change{"MinIntervalAboveItsBound", "type($('#min-interval'), '150')", "minInterval", 150},
         Change{"MaxIntervalFraction", "type($('#max-interval'), '7.5')", "maxInterval", 7.5},
@@ -63,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"TestMode", "click($('#test-mode'))", "testMode", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(SettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
+TEST_F(ControlSettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
   page("const d = $('#duration'); type(d, ''); type(d, '2'); type(d, '25'); return true;");
   json sentDurations = json::array();
   for (const auto& e : sent()) sentDurations.push_back(e["payload"]["durationMs"]);
   EXPECT_EQ(sentDurations, json({0, 2, 25}));
 }
 
-TEST_F(SettingsTest, TheBoundsLimitTheSpinnerOnly) {
+TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
   const json bounds = page(R"(
     const out = {};
     for (const id of ['min-interval', 'max-interval', 'duration', 'font-size']) {
@@ -89,7 +90,7 @@ TEST_F(SettingsTest, TheBoundsLimitTheSpinnerOnly) {
   EXPECT_EQ(bounds["stepped"], "120");
 }
 
-TEST_F(SettingsTest, TheTestModeSwitchFlipsBothWays) {
+TEST_F(ControlSettingsTest, TheTestModeSwitchFlipsBothWays) {
   EXPECT_EQ(page("click($('#test-mode')); click($('#test-mode'));"
                  "return $('#test-mode').getAttribute('aria-checked');"),
             "false");
@@ -98,7 +99,7 @@ TEST_F(SettingsTest, TheTestModeSwitchFlipsBothWays) {
   EXPECT_EQ(modes, json({true, false}));
 }
 
-TEST_F(SettingsTest, SwitchingViewsMovesIsActiveAndSendsNothing) {
+TEST_F(ControlSettingsTest, SwitchingViewsMovesIsActiveAndSendsNothing) {
   const json settings = page(
       "return [$('#view-settings').classList.contains('is-active'),"
       " $('#view-messages').classList.contains('is-active'),"
@@ -114,7 +115,7 @@ TEST_F(SettingsTest, SwitchingViewsMovesIsActiveAndSendsNothing) {
 
 // Start at login goes through the real facility, which keeps an XDG autostart entry under the
 // test's configuration folder.
-class AutostartTest : public SettingsTest {
+class ControlAutostartTest : public ControlSettingsTest {
  protected:
   // The start-up query's answer sets the switch whenever it comes: let it come before a click.
   static void awaitStartupQuery() {
@@ -122,7 +123,7 @@ class AutostartTest : public SettingsTest {
   }
 
   void SetUp() override {
-    SettingsTest::SetUp();
+    ControlSettingsTest::SetUp();
     awaitStartupQuery();
   }
 
@@ -147,7 +148,7 @@ class AutostartTest : public SettingsTest {
   }
 };
 
-TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
+TEST_F(ControlAutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   EXPECT_EQ(page("click($('#autostart')); return $('#autostart').getAttribute('aria-checked');"),
             "true");
   ASSERT_TRUE(harness::Shell::spinUntil(entryExists, 10s));
@@ -163,7 +164,7 @@ TEST_F(AutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   EXPECT_EQ(sent(), json::array()) << "the switch feeds no configuration";
 }
 
-TEST_F(AutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice) {
+TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice) {
   std::filesystem::remove_all(folder());
   std::ofstream(folder()) << "a file where the folder should be";
   const std::size_t before = consoleSize();

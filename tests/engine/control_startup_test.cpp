@@ -35,9 +35,9 @@ json ids() {
   return ControlTest::page("return JSON.parse(stored()).map((m) => m.id);");
 }
 
-using StartupTest = ControlTest;
+using ControlStartupTest = ControlTest;
 
-TEST_F(StartupTest, AFreshProfileShowsTheDefaultsAndStoresNothing) {
+TEST_F(ControlStartupTest, AFreshProfileShowsTheDefaultsAndStoresNothing) {
   const json& state = Environment::firstStart();
   EXPECT_EQ(state["view"]["texts"], kDefaultTexts);
   EXPECT_EQ(state["view"]["active"], kDefaultActive);
@@ -49,7 +49,7 @@ TEST_F(StartupTest, AFreshProfileShowsTheDefaultsAndStoresNothing) {
   EXPECT_TRUE(state["dialogHidden"]);
 }
 
-TEST_F(StartupTest, FirstStartSendsOneConfigurationWithTheFiveActiveTexts) {
+TEST_F(ControlStartupTest, FirstStartSendsOneConfigurationWithTheFiveActiveTexts) {
   const json events = load(std::nullopt);
   ASSERT_EQ(events.size(), 1u) << events.dump();
   EXPECT_EQ(events[0]["event"], "qmr-config");
@@ -60,7 +60,7 @@ TEST_F(StartupTest, FirstStartSendsOneConfigurationWithTheFiveActiveTexts) {
   EXPECT_TRUE(page("return stored() === null;")) << "the default list is written by a change";
 }
 
-TEST_F(StartupTest, UntilTheFirstChangeEachStartMakesNewVersion4Identifiers) {
+TEST_F(ControlStartupTest, UntilTheFirstChangeEachStartMakesNewVersion4Identifiers) {
   const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   json seen;
   for (int start = 0; start < 2; ++start) {
@@ -75,7 +75,7 @@ TEST_F(StartupTest, UntilTheFirstChangeEachStartMakesNewVersion4Identifiers) {
   EXPECT_EQ(seen.size(), 14u);
 }
 
-TEST_F(StartupTest, StartupWritesTheReadyLineAndSendsOnlyAConfiguration) {
+TEST_F(ControlStartupTest, StartupWritesTheReadyLineAndSendsOnlyAConfiguration) {
   const json events = load(std::nullopt);
   ASSERT_EQ(events.size(), 1u) << events.dump();
   EXPECT_EQ(events[0]["event"], "qmr-config");
@@ -86,7 +86,7 @@ TEST_F(StartupTest, StartupWritesTheReadyLineAndSendsOnlyAConfiguration) {
   EXPECT_EQ((*ready)["level"], "log");
 }
 
-TEST_F(StartupTest, AStoredEmptyListStaysEmpty) {
+TEST_F(ControlStartupTest, AStoredEmptyListStaysEmpty) {
   const json events = load("[]");
   const json state = page("return view();");
   EXPECT_EQ(state["texts"], json::array());
@@ -98,10 +98,10 @@ TEST_F(StartupTest, AStoredEmptyListStaysEmpty) {
 
 // Values with nothing usable in them give the default list, silently, and stay stored as they
 // were until the first change.
-class UnusableStoredValue : public ControlTest,
-                            public ::testing::WithParamInterface<const char*> {};
+class ControlUnusableStoredValue : public ControlTest,
+                                   public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(UnusableStoredValue, GivesTheDefaultList) {
+TEST_P(ControlUnusableStoredValue, GivesTheDefaultList) {
   load(GetParam());
   const json state = page("return { view: view(), stored: stored() };");
   EXPECT_EQ(state["view"]["texts"], kDefaultTexts);
@@ -110,13 +110,13 @@ TEST_P(UnusableStoredValue, GivesTheDefaultList) {
   for (const auto& line : consoleFrom(0)) EXPECT_NE(line["level"], "error") << line.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, UnusableStoredValue,
+INSTANTIATE_TEST_SUITE_P(Values, ControlUnusableStoredValue,
                          ::testing::Values("", "not json", "[{\"id\":\"a\"", "42", "null",
                                            "{\"id\":\"a\",\"text\":\"b\",\"active\":true}",
                                            "[1, \"two\", null]",
                                            "[{\"id\":1,\"text\":\"x\",\"active\":true}]"));
 
-TEST_F(StartupTest, OneBadElementIsDroppedAndTheRestKeptExactly) {
+TEST_F(ControlStartupTest, OneBadElementIsDroppedAndTheRestKeptExactly) {
   const json events =
       load(R"([{"id":"a","text":"  Un  ","active":true},{"id":"b","text":7,"active":true},)"
            R"({"active":false,"text":"Trois","id":"c","extra":1},{"id":"d","text":"Quatre"}])");
@@ -133,7 +133,7 @@ TEST_F(StartupTest, OneBadElementIsDroppedAndTheRestKeptExactly) {
       R"([{"id":"a","text":"  Un  ","active":true},{"id":"c","text":"Trois","active":true}])");
 }
 
-TEST_F(StartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
+TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
   const std::string kept = R"([{"id":"a","text":"Un","active":true}])";
   load(kept);
   // Fill the origin's storage to within a few bytes, so that the page's next write, longer by
@@ -172,7 +172,7 @@ TEST_F(StartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
             json({{"id", "a"}, {"text", edited}, {"active", false}}));
 }
 
-TEST_F(StartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButSettingsDoNot) {
+TEST_F(ControlStartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButSettingsDoNot) {
   load(std::nullopt);
   page(
       "click(row(6)); click($('#add-msg')); type($('.msg-edit'), 'Huit'); key($('.msg-edit'), "
