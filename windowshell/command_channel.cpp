@@ -37,8 +37,9 @@ struct CommandChannel::Mailbox {
   CommandChannel* channel;
 };
 
-std::string replyMessage(std::uint64_t callId, bool ok, const nlohmann::json& valueOrError) {
-  nlohmann::json message = {{"kind", "reply"}, {"id", callId}, {"ok", ok}};
+std::string replyMessage(std::uint64_t callId, bool ok,
+                         const nlohmann::ordered_json& valueOrError) {
+  nlohmann::ordered_json message = {{"kind", "reply"}, {"id", callId}, {"ok", ok}};
   message[ok ? "value" : "error"] = valueOrError;
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

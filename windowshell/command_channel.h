@@ -56,7 +56,7 @@ class CommandChannel : public QObject {
 };
 
 // The texts that reach a page's call layer.
-std::string replyMessage(std::uint64_t callId, bool ok, const nlohmann::json& valueOrError);
+std::string replyMessage(std::uint64_t callId, bool ok, const nlohmann::ordered_json& valueOrError);
 std::string callbackMessage(std::uint32_t callbackId, const std::string& dataJson);
 
 }  // namespace windowshell

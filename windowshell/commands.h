@@ -50,7 +50,8 @@ enum class RunOn {
   Worker,     // facility operations: off the event loop's thread
 };
 
-using CommandHandler = std::function<nlohmann::json(const Invocation&)>;
+// Results keep the order of their members as the command built them.
+using CommandHandler = std::function<nlohmann::ordered_json(const Invocation&)>;
 
 class CommandRegistry {
  public:

@@ -17,7 +17,7 @@ void requireSelfInstall() {
   refuse();
 }
 
-void startInstaller(const InstallerFile&, InstallOptions, const std::function<void()>&) {
+void startInstaller(const InstallerFile&, InstallOptions) {
   refuse();
 }
 

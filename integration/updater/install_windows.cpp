@@ -66,20 +66,16 @@ std::optional<std::string> systemRoot() {
 
 void requireSelfInstall() {}
 
-void startInstaller(const InstallerFile& file, InstallOptions options,
-                    const std::function<void()>& beforeStart) {
+void startInstaller(const InstallerFile& file, InstallOptions options) {
   if (options.relaunch) options.currentArgs = currentArguments();
   const std::string path = utf8Path(file.path);
   const Launch launch = file.kind == PayloadKind::msi ? msiLaunch(path, options, systemRoot())
                                                       : nsisLaunch(path, options);
-  // A program that is not there fails here, while the pages are still open; only a launch that
-  // the shell then refuses happens after their shutdown.
   const std::wstring program = wide(launch.program);
   if (std::filesystem::path(program).is_absolute() &&
       GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
     throw std::runtime_error(systemErrorText(GetLastError()));
   }
-  beforeStart();
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
       nullptr, L"open", program.c_str(), wide(launch.parameters).c_str(), nullptr, SW_SHOW));
   if (result <= 32) throw std::runtime_error(systemErrorText(GetLastError()));

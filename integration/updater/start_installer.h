@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 
 #include "integration/updater/installer_args.h"
 #include "integration/updater/installer_kind.h"
@@ -18,12 +17,11 @@ struct InstallerFile {
 // Called before anything of an update is written to disk.
 void requireSelfInstall();
 
-// Runs `beforeStart` (the clean shutdown of the pages), then starts the installer through the
-// shell with the switches of `options`; the command line's current arguments are filled in here.
-// Returns when the shell took the installer, and the caller then ends the process. Throws
-// std::runtime_error with the system's text when it did not; when the program is missing, that
-// happens before `beforeStart` runs.
-void startInstaller(const InstallerFile& file, InstallOptions options,
-                    const std::function<void()>& beforeStart);
+// Starts the installer through the shell with the switches of `options`; the command line's
+// current arguments are filled in here. Returns when the shell took the installer, and the caller
+// then shuts its pages down cleanly and ends the process. Throws std::runtime_error with the
+// system's text when the shell did not take it: nothing has been closed then, and the program
+// keeps running as it was.
+void startInstaller(const InstallerFile& file, InstallOptions options);
 
 }  // namespace updater

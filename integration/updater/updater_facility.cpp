@@ -128,7 +128,10 @@ void install(const Facility& facility, const Invocation& invocation, const Found
   options.mode = facility.installMode;
   options.relaunch = optionalArg<bool>(invocation.args, "restartAfterInstall").value_or(false);
   options.installerArgs = facility.context.settings.installerArgs;
-  startInstaller(file, options, [&invocation] { invocation.process->shutDownPages(); });
+  // The pages close only once the installer runs: a launch the system refuses leaves the program
+  // as it was, pages and all. The installer waits for this process before replacing its files.
+  startInstaller(file, options);
+  invocation.process->shutDownPages();
   invocation.process->exitProcess(0);
 }
 

@@ -106,10 +106,11 @@ TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
     } catch (e) {
       installError = String(e);
     }
-    return { update, bytesRid, events, installError };
+    return { update, keys: Object.keys(update), bytesRid, events, installError };
   )");
   ASSERT_TRUE(result["ok"]) << result.dump();
   const Json& value = result["value"];
+  EXPECT_EQ(value["keys"], (Json{"rid", "currentVersion", "version", "date", "body", "rawJson"}));
   EXPECT_EQ(value["update"]["currentVersion"], "1.0.0");
   EXPECT_EQ(value["update"]["version"], "1.0.1");
   EXPECT_EQ(value["update"]["date"], "2026-12-01T10:00:00Z");

@@ -85,7 +85,7 @@ TEST_F(StartInstallerTest, NsisStartsWithUpdateSwitchesAndTheProcessThenExitsWit
   EXPECT_EXIT(
       {
         const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
-        startInstaller(file, {}, [this] { std::ofstream(root / "pages shut down").put('1'); });
+        startInstaller(file, {});
         std::exit(0);  // what the facility's process control does once the shell took it
       },
       ::testing::ExitedWithCode(0), "");
@@ -94,7 +94,6 @@ TEST_F(StartInstallerTest, NsisStartsWithUpdateSwitchesAndTheProcessThenExitsWit
   EXPECT_TRUE(report.parent_path().filename().string().starts_with("Quilmara-1.0.1-updater-"));
   EXPECT_EQ(readReport(report).args, (std::vector<std::string>{"/P", "/UPDATE"}));
   EXPECT_TRUE(readReport(report).raw.ends_with(" /P /UPDATE")) << readReport(report).raw;
-  EXPECT_EQ(readFile(root / "pages shut down"), "1");
 }
 
 TEST_F(StartInstallerTest, NsisSwitchesOfEveryInstallMode) {
@@ -115,7 +114,7 @@ TEST_F(StartInstallerTest, NsisSwitchesOfEveryInstallMode) {
     InstallOptions options;
     options.mode = c.mode;
     options.installerArgs = c.installerArgs;
-    startInstaller(file, options, [] {});
+    startInstaller(file, options);
     EXPECT_EQ(readReport(waitForReport(file.path.parent_path())).args, c.expected);
   }
 }
@@ -130,7 +129,7 @@ TEST_F(StartInstallerTest, RelaunchPassesTheCurrentArgumentsThrough) {
   const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
   InstallOptions options;
   options.relaunch = true;
-  startInstaller(file, options, [] {});
+  startInstaller(file, options);
   EXPECT_EQ(readReport(waitForReport(file.path.parent_path())).args, expected);
 }
 
@@ -142,7 +141,7 @@ TEST_F(StartInstallerTest, MsiStartsMsiexecFromSystemRootWithTheQuotedPackagePat
   ASSERT_EQ(_wputenv_s(L"SYSTEMROOT", windows.c_str()), 0);
 
   const InstallerFile file = place(PayloadKind::msi, std::string("\xD0\xCF\x11\xE0", 4));
-  startInstaller(file, {}, [] {});
+  startInstaller(file, {});
   _wputenv_s(L"SYSTEMROOT", saved.c_str());
 
   const Report report = readReport(waitForReport(windows));
@@ -154,25 +153,20 @@ TEST_F(StartInstallerTest, MsiStartsMsiexecFromSystemRootWithTheQuotedPackagePat
 }
 
 TEST_F(StartInstallerTest, FailedLaunchReportsTheSystemErrorAndReturnsToTheCaller) {
-  struct Case {
-    InstallerFile file;
-    bool pagesShutDown;  // a missing program is noticed before the pages are closed
+  // A missing program, and a file the shell cannot run: both come back as the system's text.
+  const InstallerFile files[] = {
+      {root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::nsis},
+      place(PayloadKind::nsis, "MZ" + std::string(64, '\0')),
   };
-  const Case cases[] = {
-      {{root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::nsis}, false},
-      {place(PayloadKind::nsis, "MZ" + std::string(64, '\0')), true},
-  };
-  for (const auto& [file, pagesShutDown] : cases) {
-    bool shutDown = false;
+  for (const auto& file : files) {
     try {
-      startInstaller(file, {}, [&shutDown] { shutDown = true; });
+      startInstaller(file, {});
       ADD_FAILURE() << "the shell started " << utf8(file.path);
     } catch (const std::runtime_error& e) {
       const std::string text = e.what();
       ASSERT_FALSE(text.empty());
       EXPECT_EQ(std::string("\r\n ").find(text.back()), std::string::npos) << text;
     }
-    EXPECT_EQ(shutDown, pagesShutDown) << utf8(file.path);
   }
 }
 
