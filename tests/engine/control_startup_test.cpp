@@ -86,6 +86,35 @@ TEST_F(ControlStartupTest, StartupWritesTheReadyLineAndSendsOnlyAConfiguration) 
   EXPECT_EQ((*ready)["level"], "log");
 }
 
+// Notes every command the page hands to the call layer, in order (the layer serialises each call
+// with JSON.stringify just before it sends it), and the ready line among them.
+constexpr const char* kCallProbe = R"js((() => {
+  window.__calls = [];
+  const stringify = JSON.stringify;
+  JSON.stringify = function (value, ...rest) {
+    if (value && typeof value === 'object' && typeof value.cmd === 'string') {
+      window.__calls.push(value.cmd + (value.args && value.args.event ? ' ' + value.args.event : ''));
+    }
+    return stringify.call(this, value, ...rest);
+  };
+  const log = console.log;
+  console.log = function (...args) {
+    if (String(args[0]).startsWith('[quilmara] control ready')) window.__calls.push('ready');
+    return log.apply(this, args);
+  };
+})();)js";
+
+TEST_F(ControlStartupTest, TheThreeShellCallsGoOutInOrderWithoutWaiting) {
+  shell().addInitScript("main", kCallProbe);
+  load(std::nullopt);
+  const json calls = page("return window.__calls;");
+  // All three went out before start-up ended, so none waited for another.
+  ASSERT_GE(calls.size(), 4u) << calls.dump();
+  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3]}),
+            json({"plugin:autostart|is_enabled", "plugin:event|emit_to qmr-config",
+                  "plugin:updater|check", "ready"}));
+}
+
 TEST_F(ControlStartupTest, AStoredEmptyListStaysEmpty) {
   const json events = load("[]");
   const json state = page("return view();");
