@@ -90,7 +90,7 @@ std::shared_ptr<T> held(const Invocation& invocation, const char* ridName) {
   return resource;
 }
 
-Json check(const Facility& facility, const Invocation& invocation) {
+nlohmann::ordered_json check(const Facility& facility, const Invocation& invocation) {
   const Json& args = invocation.args;
   CheckOptions options;
   options.headers = headersArg(args).value_or(Headers{});
