@@ -2,3 +2,14 @@
 quilmara_engine_test(control_test control_fixture.cpp control_page_test.cpp
                      control_startup_test.cpp control_messages_test.cpp control_settings_test.cpp
                      control_screenshot_test.cpp)
+
+# The same pictures under a private X server, so that the test command takes them too.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME ControlScreenshotTest.UnderAnXServer
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:control_test>
+                   --gtest_filter=ControlScreenshotTest.*)
+  set_tests_properties(ControlScreenshotTest.UnderAnXServer PROPERTIES
+    ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QUILMARA_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    FAIL_REGULAR_EXPRESSION "SKIPPED \\]" TIMEOUT 120)
+endif()
