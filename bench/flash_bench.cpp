@@ -73,10 +73,10 @@ double medianFrameMs(const json& flashes) {
   return percentile(gaps, 0.5);
 }
 
-// Frames a flash of `durationMs` spans, the measured frame length rounded to the microsecond
+// Frames a flash of `durationMs` spans, allowing for the frame length read to the microsecond
 // (550 ms at 60 Hz is 33 frames, not 34 because the median frame reads 16.666 ms).
 int framesFor(double durationMs, double frameMs) {
-  return static_cast<int>(std::ceil(durationMs / frameMs - 1e-3));
+  return static_cast<int>(std::ceil(durationMs / frameMs - 0.01));
 }
 
 // Frames painted per flash. When a wait ends before the previous flash's loop did, the previous
