@@ -13,8 +13,8 @@ packages=(
   libbrotli-dev nlohmann-json3-dev
   # self-update
   libcurl4-openssl-dev libsodium-dev libzip-dev minisign openssl ca-certificates
-  # tests: unit, fuzzing, benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev python3
+  # tests: unit and fuzzing
+  libgtest-dev libgmock-dev clang libclang-rt-14-dev python3
   # the desktop entry launcher (gio) that starts the start-at-login entry in its test
   libglib2.0-bin
   # a private display with a tray, a compositor and the X tools the tests drive it with
