@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       " linear or better)\n",
       small.script / small.count, large.script / large.count,
       (large.script / large.count) / (small.script / small.count));
-  std::printf("goal: script work with 200 messages under 150 ms: %s\n",
-              small.script < 150 ? "met" : "NOT met");
+  std::printf("goal, page work with 200 messages under 150 ms: script %s, to first paint %s\n",
+              small.script < 150 ? "met" : "NOT met", small.paint < 150 ? "met" : "NOT met");
   return 0;
 }
