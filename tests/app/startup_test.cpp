@@ -72,7 +72,14 @@ TEST_F(Started, OverlayCoversThePrimaryScreenAboveEverythingOffTheTaskbar) {
   // Bypassing the window manager keeps it off the taskbar and out of the manager's stacking.
   EXPECT_NE(info.find("Override Redirect State: yes"), std::string::npos) << info;
   EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos);
-  // Topmost child of the root: the last one in stacking order.
+  // The window manager does not manage it, so no taskbar lists it.
+  const std::string clients = x().tool({"xprop", "-root", "_NET_CLIENT_LIST"});
+  const std::string hexId = QString::number(std::stoul(overlay()), 16).toStdString();
+  EXPECT_NE(clients.find(QString::number(std::stoul(control()), 16).toStdString()),
+            std::string::npos)
+      << clients;
+  EXPECT_EQ(clients.find(hexId), std::string::npos) << clients;
+  // xwininfo lists the root's children from the top of the stack down.
   const std::string tree = x().tool({"xwininfo", "-root", "-children"});
   const auto first = tree.find("0x", tree.find("children:"));
   EXPECT_EQ(std::stoul(tree.substr(first), nullptr, 16), std::stoul(overlay()));
