@@ -145,6 +145,20 @@ bool XSession::hasFocus(const std::string& windowId) const {
   return !focused.empty() && std::stoul(focused) == std::stoul(windowId, nullptr, 0);
 }
 
+bool XSession::isAbove(const std::string& upper, const std::string& lower) const {
+  // Bottom to top, as "0x..., 0x...".
+  const QString stacking =
+      QString::fromStdString(tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"})).section('#', 1);
+  qsizetype upperAt = -1, lowerAt = -1, at = 0;
+  for (const QString& id : stacking.split(',', Qt::SkipEmptyParts)) {
+    const unsigned long value = id.trimmed().toULong(nullptr, 16);
+    if (value == std::stoul(upper, nullptr, 0)) upperAt = at;
+    if (value == std::stoul(lower, nullptr, 0)) lowerAt = at;
+    ++at;
+  }
+  return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
 void XSession::click(const std::string& windowId, int x, int y, int button, int count) const {
   tool({"xdotool", "mousemove", "--window", QString::fromStdString(windowId), QString::number(x),
         QString::number(y), "click", "--repeat", QString::number(count), "--delay", "60",

@@ -44,6 +44,8 @@ class XSession {
   // Whether the window manager shows the window as an icon (minimised).
   bool isIconic(const std::string& windowId) const;
   bool hasFocus(const std::string& windowId) const;
+  // Whether the window manager stacks window `upper` above window `lower`.
+  bool isAbove(const std::string& upper, const std::string& lower) const;
   // Moves the pointer to (x, y) inside the window and clicks `button` `count` times.
   void click(const std::string& windowId, int x, int y, int button = 1, int count = 1) const;
   // The window that process `pid` has docked in the tray, if there is one.

@@ -88,10 +88,12 @@ TEST_F(Tray, AClickRevealsAWindowCoveredByAnother) {
     const auto window = x().findWindow("xmessage");
     return window && x().hasFocus(*window);
   }));
+  const std::string coverWindow = *x().findWindow("xmessage");
+  ASSERT_TRUE(x().isAbove(coverWindow, control_));
   clickIcon();  // covered still counts as visible: hidden
   EXPECT_TRUE(waitUntil([] { return hidden(); }));
   clickIcon();
-  EXPECT_TRUE(waitUntil([] { return shown(); }));
+  EXPECT_TRUE(waitUntil([&] { return shown() && x().isAbove(control_, coverWindow); }));
   cover.kill();
   cover.waitForFinished();
 }
@@ -116,6 +118,25 @@ TEST_F(Tray, ADoubleClickLeavesTheWindowAsItWas) {
 TEST_F(Tray, TheMiddleButtonDoesNothing) {
   clickIcon(2);
   EXPECT_FALSE(waitUntil([] { return !viewable(); }, 1s));
+}
+
+TEST_F(Tray, RestingThePointerOnTheIconShowsItsToolTip) {
+  const auto toolTips = [] {
+    const QString ids = QString::fromStdString(
+        x().tool({"xdotool", "search", "--onlyvisible", "--pid", QString::number(app_->pid())}));
+    int count = 0;
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+      count += x().tool({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).find("TOOLTIP") !=
+               std::string::npos;
+    }
+    return count;
+  };
+  x().tool({"xdotool", "mousemove", "0", "0"});
+  ASSERT_TRUE(waitUntil([&] { return toolTips() == 0; }));
+  x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(icon_), "10", "10",
+            "mousemove_relative", "2", "2"});
+  EXPECT_TRUE(waitUntil([&] { return toolTips() == 1; }));
+  x().tool({"xdotool", "mousemove", "0", "0"});
 }
 
 TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
