@@ -1,0 +1,31 @@
+// The configuration is built on a thread of its own; a failure there ends the process with 101.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "app/configuration_thread.h"
+
+namespace {
+
+TEST(ConfigurationThread, BuildsOnAThreadWithAnEightMebibyteStack) {
+  std::size_t stack = 0;
+  QThread* builder = nullptr;
+  const config::Configuration c = app::buildConfiguration([&] {
+    builder = QThread::currentThread();
+    stack = builder->stackSize();
+    return config::Configuration::build();
+  });
+  EXPECT_NE(builder, QThread::currentThread());
+  EXPECT_EQ(stack, 8u * 1024 * 1024);
+  EXPECT_EQ(c.productName(), "Quilmara");
+}
+
+TEST(ConfigurationThreadDeathTest, AFailedBuildEndsTheProcessWith101) {
+  EXPECT_EXIT(app::buildConfiguration([]() -> config::Configuration {
+                throw std::runtime_error("the window table is broken");
+              }),
+              testing::ExitedWithCode(101),
+              "creating the application configuration failed: the window table is broken");
+}
+
+}  // namespace
