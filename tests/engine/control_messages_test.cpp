@@ -266,17 +266,34 @@ TEST_F(ControlMessagesTest, AnActiveBlankTextCountsButIsNotSent) {
   EXPECT_EQ(sentThrough("qmr-flash-now")[0]["payload"]["messages"], json({" Deux"}));
 }
 
+TEST_F(ControlMessagesTest, TextsAreShownAsPlainTextNeverAsMarkup) {
+  const std::string markup = R"(<img src="x" onerror="window.__ran = true"><b>gras</b>)";
+  load(json::array({{{"id", "a"}, {"text", markup}, {"active", true}}}).dump());
+  const json shown = page(R"(
+    click(row(0).querySelector('.act.del'));
+    await new Promise((r) => setTimeout(r, 50));
+    const out = { text: view().texts[0], sub: $('#confirm-sub').textContent,
+                  elements: document.querySelectorAll('#msg-list img, #msg-list b, #confirm-sub *').length,
+                  ran: window.__ran === true };
+    click($('#confirm-cancel'));
+    return out;)");
+  EXPECT_EQ(shown["text"], markup);
+  EXPECT_EQ(shown["sub"], "« " + markup + " »");
+  EXPECT_EQ(shown["elements"], 0);
+  EXPECT_FALSE(shown["ran"]);
+}
+
 TEST_F(ControlMessagesTest, ThePowerSwitchSendsTheConfigurationThenStartOrStop) {
-  const json on = page(
-      "click($('#power')); return [$('#power').getAttribute('aria-checked'),"
-      " $('#power-label').textContent];");
-  EXPECT_EQ(on, json({"true", "Actif"}));
+  const char* const kState =
+      "return [$('#power').getAttribute('aria-checked'), $('#power-label').textContent,"
+      " getComputedStyle($('#power-label')).color];";
+  EXPECT_EQ(page(kState), json({"false", "En pause", "rgb(138, 130, 113)"}));
+  const json on = page(std::string("click($('#power'));") + kState);
+  EXPECT_EQ(on, json({"true", "Actif", "rgb(230, 207, 164)"}));
   EXPECT_EQ(names(sentThrough("qmr-start")), json({"qmr-config", "qmr-start"}));
 
-  const json off = page(
-      "click($('#power')); return [$('#power').getAttribute('aria-checked'),"
-      " $('#power-label').textContent];");
-  EXPECT_EQ(off, json({"false", "En pause"}));
+  const json off = page(std::string("click($('#power'));") + kState);
+  EXPECT_EQ(off, json({"false", "En pause", "rgb(138, 130, 113)"}));
   EXPECT_EQ(names(sentThrough("qmr-stop")), json({"qmr-config", "qmr-stop"}));
 }
 

@@ -150,6 +150,17 @@ TEST_F(ControlPageTest, SixIconsAreRoundEndedLineDrawingsOnA24UnitGrid) {
                            {"icon-chevron-left", {"1.7px", "round", "none", 19}}}));
 }
 
+TEST_F(ControlPageTest, ARowsActionsShowOnlyWhileFocusIsInside) {
+  const std::string opacity = "getComputedStyle(row(1).querySelector('.msg-actions')).opacity";
+  EXPECT_EQ(page("return " + opacity + ";"), "0");
+  page("row(1).querySelector('.act.edit').focus(); return true;");
+  waitPage(
+      "getComputedStyle(document.querySelectorAll('#msg-list > li.msg')[1]"
+      ".querySelector('.msg-actions')).opacity === '1'");
+  EXPECT_EQ(page("return " + opacity + ";"), "1");
+  EXPECT_EQ(page("return getComputedStyle(row(0).querySelector('.msg-actions')).opacity;"), "0");
+}
+
 TEST_F(ControlPageTest, RowsEnterStaggeredUpTo300Milliseconds) {
   json many = json::array();
   for (int i = 0; i < 20; ++i) {
