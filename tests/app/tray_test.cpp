@@ -2,6 +2,7 @@
 // in the window manager's tray, its menu, the frame's close button and Alt+F4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,8 +19,10 @@ XSession& x() {
   return XSession::instance();
 }
 
-// Where the power switch sits in the control page, in window coordinates.
+// Where the controls sit in the control page, in window coordinates.
 constexpr int kPowerX = 415, kPowerY = 33;
+constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
+constexpr int kMinIntervalX = 333, kIntervalY = 138, kTestModeX = 452, kTestModeY = 768;
 
 class Tray : public testing::Test {
  protected:
@@ -207,6 +210,37 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
     EXPECT_TRUE(waitUntil([&] { return x().pixels(control_) == edited; }));
   }
   x().click(control_, kPowerX, kPowerY);
+}
+
+TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
+  App app;
+  ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
+  ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  const std::string control = *x().findWindow("Quilmara");
+  const std::string overlay = *x().findWindow("overlay");
+  // A flash every second, shown for about half a second (test display), then flashing on.
+  x().click(control, kToSettingsX, kToSettingsY);
+  x().click(control, kMinIntervalX, kIntervalY);
+  for (int field = 0; field < 2; ++field) {
+    x().tool({"xdotool", "key", "ctrl+a", "type", "1"});
+    x().tool({"xdotool", "key", "Tab"});
+  }
+  x().click(control, kTestModeX, kTestModeY);
+  x().click(control, kBackX, kBackY);
+  x().click(control, kPowerX, kPowerY);
+
+  const auto icon = x().trayIcon(app.pid());
+  ASSERT_TRUE(icon.has_value());
+  x().click(*icon, 12, 12);
+  ASSERT_TRUE(waitUntil([&] { return !x().isViewable(control); }));
+  // The overlay is transparent but for a flash's light text.
+  const auto flashing = [&] {
+    const std::string pixels = x().pixels(overlay);
+    return std::count_if(pixels.begin(), pixels.end(),
+                         [](char c) { return static_cast<unsigned char>(c) > 200; }) > 100;
+  };
+  EXPECT_TRUE(waitUntil(flashing));
+  EXPECT_FALSE(x().isViewable(control));
 }
 
 }  // namespace
