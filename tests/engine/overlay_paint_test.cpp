@@ -1,5 +1,6 @@
 // A flash shorter than a frame must still reach the screen: the text may not be hidden in the
 // frame that would paint it first. Real timers, real frames.
+#include <ostream>
 #include <string>
 
 #include "overlay_fixture.h"
@@ -12,6 +13,7 @@ constexpr int kFlashes = 100;
 struct ShortCase {
   const char* name;
   double durationMs;
+  friend void PrintTo(const ShortCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShortFlash : public OverlayTest, public ::testing::WithParamInterface<ShortCase> {};

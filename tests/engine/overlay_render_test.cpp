@@ -1,5 +1,5 @@
 // The flash renderer and the merge rule, seen on the page's one `flash` element.
-#include <cmath>
+#include <ostream>
 #include <string>
 
 #include "overlay_fixture.h"
@@ -68,6 +68,7 @@ struct CellCase {
   const char* top;
   double x;
   double y;
+  friend void PrintTo(const CellCase& c, std::ostream* out) { *out << c.cell; }
 };
 
 class Cell : public Render, public ::testing::WithParamInterface<CellCase> {};
@@ -104,6 +105,7 @@ struct TextCase {
   const char* name;
   std::string message;
   std::string expected;
+  friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Text : public Render, public ::testing::WithParamInterface<TextCase> {};

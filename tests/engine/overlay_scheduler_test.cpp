@@ -1,5 +1,7 @@
 // The flash scheduler, driven by qmr-start / qmr-stop from the control page's web view. The
 // overlay's timers are held by the probe, so waits are read as drawn and fired on demand.
+#include <ostream>
+
 #include "overlay_fixture.h"
 
 namespace overlay_test {
@@ -11,6 +13,7 @@ struct WaitCase {
   double maxInterval;
   double r;
   double expectedMs;
+  friend void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ArmedWait : public OverlayTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -98,6 +101,7 @@ TEST_F(OverlayTest, ConfigurationDuringAWaitAppliesFromTheNextWait) {
 struct SilentCase {
   const char* name;
   json config;
+  friend void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SilentFlash : public OverlayTest, public ::testing::WithParamInterface<SilentCase> {};
