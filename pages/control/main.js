@@ -1,4 +1,4 @@
-import { emitTo, invoke } from "./event-9h3ri8hZ.js";
+import { Channel, emitTo, invoke } from "./event-9h3ri8hZ.js";
 
 // ---- Message list store -------------------------------------------------------------------
 
@@ -358,9 +358,18 @@ function showView(id) {
 
 // ---- Self-update ----------------------------------------------------------------------------
 
+// Asks for a newer signed release and has it downloaded, verified and installed. On Windows the
+// program ends while the installer starts, so the last line shows only where it does not.
 async function runSelfUpdate() {
   try {
-    await invoke("plugin:updater|check", {});
+    const update = await invoke("plugin:updater|check", {});
+    if (update === null) return;
+    console.log("[quilmara] update " + update.currentVersion + " → " + update.version);
+    await invoke("plugin:updater|download_and_install", {
+      rid: update.rid,
+      onEvent: new Channel(),
+    });
+    console.log("[quilmara] update installed — applies on next launch");
   } catch (error) {
     console.warn("[quilmara] update check skipped:", error);
   }

@@ -130,7 +130,8 @@ nlohmann::json Shell::eval(const std::string& label, const std::string& asyncBod
   const bool done = spinUntil(
       [&] {
         bool got = false;
-        page.runJavaScript(QString::fromStdString("JSON.stringify(" + slot + " ?? null)"),
+        page.runJavaScript(QString::fromStdString("JSON.stringify((window.__harness || {})[" +
+                                                  std::to_string(id) + "] ?? null)"),
                            [&](const QVariant& v) {
                              answer = v.toString();
                              got = true;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,32 @@ TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
             "This installation is updated through the system's package manager; it cannot install "
             "updates itself.");
   EXPECT_TRUE(evaluate(page(), "!!document.getElementById('msg-list')") == true);
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
+  std::vector<std::pair<int, std::string>> lines;
+  QObject::connect(
+      &page(), &windowshell::WebPage::consoleMessage,
+      [&lines](int level, const QString& text) { lines.emplace_back(level, text.toStdString()); });
+  page().triggerAction(QWebEnginePage::Reload);
+  const auto skipped = [&lines] {
+    for (const auto& [level, text] : lines) {
+      if (text.starts_with("[quilmara] update check skipped:")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(spinUntil(skipped, 30s));
+  const auto found = [&lines](int level, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), std::pair{level, text}) != lines.end();
+  };
+  EXPECT_TRUE(found(0, "[quilmara] update 1.0.0 \u2192 1.0.1"));
+  // Here the installation belongs to the system's package manager: the install step refuses,
+  // after the download was verified, and nothing was written.
+  EXPECT_TRUE(found(1,
+                    "[quilmara] update check skipped: This installation is updated through the "
+                    "system's package manager; it cannot install updates itself."));
+  EXPECT_FALSE(found(0, "[quilmara] update installed \u2014 applies on next launch"));
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 
