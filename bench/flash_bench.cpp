@@ -215,17 +215,24 @@ void testDisplayFlashes(Driver& driver, int count) {
   printLateness(run["timers"], frameMs);
 }
 
+// Paused, waiting, paused again: the two paused windows show how much of a difference is the
+// waiting itself rather than what the earlier runs left behind.
 void idleCpu(Driver& driver, int windowMs) {
+  const auto measure = [&] {
+    spin(2000);  // let the last change settle
+    return flash_bench::shareOfOneCore([&] { spin(windowMs); });
+  };
   driver.reload();
+  const double pausedBefore = measure();
   driver.send(
       {{"qmr-config", {{"minInterval", 60}, {"maxInterval", 61}}}, {"qmr-start", json::object()}});
-  spin(1000);  // let the start settle before measuring
-  const double waiting = flash_bench::shareOfOneCore([&] { spin(windowMs); });
+  const double waiting = measure();
   driver.send({{"qmr-stop", json::object()}});
-  spin(1000);
-  const double paused = flash_bench::shareOfOneCore([&] { spin(windowMs); });
-  std::printf("CPU of %d processes, share of one core: waiting %.3f %%, paused %.3f %%\n",
-              flash_bench::treeSize(), 100 * waiting, 100 * paused);
+  const double pausedAfter = measure();
+  std::printf("== CPU of %d processes, share of one core over %d s each\n", flash_bench::treeSize(),
+              windowMs / 1000);
+  std::printf("paused %.3f %%, waiting %.3f %%, paused again %.3f %%\n", 100 * pausedBefore,
+              100 * waiting, 100 * pausedAfter);
 }
 
 }  // namespace
