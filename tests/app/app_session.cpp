@@ -254,7 +254,7 @@ void XSession::addMessage(const std::string& controlWindow, const std::string& t
 }
 
 std::string XSession::pixels(const std::string& windowId) const {
-  return tool({"import", "-window", QString::fromStdString(windowId), "rgb:-"});
+  return tool({"import", "-window", QString::fromStdString(windowId), "-depth", "8", "rgb:-"});
 }
 
 std::optional<std::string> XSession::findWindow(const std::string& title) const {

@@ -59,7 +59,7 @@ class XSession {
                                          const std::string& name) const;
   // Adds a message in the control page through its "Ajouter" button, typing its text.
   void addMessage(const std::string& controlWindow, const std::string& text) const;
-  // The window's pixels, as raw RGB.
+  // The window's pixels, as raw RGB, one byte a channel.
   std::string pixels(const std::string& windowId) const;
 
   // Restarts the window manager and its tray, as when a desktop's panel restarts.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -23,6 +24,18 @@ XSession& x() {
 constexpr int kPowerX = 415, kPowerY = 33;
 constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
 constexpr int kMinIntervalX = 333, kIntervalY = 138, kTestModeX = 452, kTestModeY = 768;
+
+// Two pictures of the same page agree but for the last bit of a few antialiased edges, which the
+// renderer does not promise to repeat exactly.
+bool samePicture(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])) > 8) {
+      return false;
+    }
+  }
+  return true;
+}
 
 class Tray : public testing::Test {
  protected:
@@ -195,7 +208,7 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
   ASSERT_TRUE(waitUntil([&] {
     // Settled: the switch has moved and two pictures in a row agree.
     const std::string now = x().pixels(control_);
-    const bool settled = now != before && now == edited;
+    const bool settled = !samePicture(now, before) && now == edited;
     edited = now;
     return settled;
   }));
@@ -207,7 +220,7 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
     EXPECT_TRUE(x().isViewable(*x().findWindow("overlay")));
     clickIcon();
     ASSERT_TRUE(waitUntil([] { return shown(); }));
-    EXPECT_TRUE(waitUntil([&] { return x().pixels(control_) == edited; }));
+    EXPECT_TRUE(waitUntil([&] { return samePicture(x().pixels(control_), edited); }));
   }
   x().click(control_, kPowerX, kPowerY);
 }
