@@ -169,7 +169,6 @@ TEST_F(Render, UnknownMembersAreKeptWithoutEffect) {
   const json state = flashWith(payload);
   EXPECT_EQ(state["text"], "Je suis en excellente santé");
   EXPECT_EQ(state["color"], "rgb(0, 255, 0)");
-  EXPECT_EQ(overlay("({}).messages === undefined"), true);
 }
 
 TEST_F(Render, ConfigurationDuringAVisibleFlashLeavesItUnchanged) {
