@@ -1,6 +1,7 @@
 // Leaving the program: "Quitter" ends it with status 0 and takes the icon out of the tray, and
 // neither "Quitter" nor SIGTERM loses a message added a moment before.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
 
@@ -49,7 +50,8 @@ TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
   };
   const std::vector<Case> cases = {
       {"Quitter", quitFromTheMenu, 0},
-      {"SIGTERM", [](App& app) { app.terminate(); }, 128 + 15},
+      {"SIGTERM", [](App& app) { app.terminate(); }, 128 + SIGTERM},
+      {"SIGINT", [](App& app) { ::kill(static_cast<pid_t>(app.pid()), SIGINT); }, 128 + SIGINT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +76,21 @@ TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
     EXPECT_EQ(next.waitForExit(), 0);
     EXPECT_TRUE(apptest::storedOnDisk(home, text)) << "the next start lost it";
   }
+}
+
+TEST(Quit, EachInstanceHasItsOwnIconAndQuitsOnItsOwn) {
+  App first;
+  startedControlWindow(first);
+  App second;
+  ASSERT_TRUE(second.waitForOutput("[quilmara] app started OK\n")) << second.errors();
+  ASSERT_TRUE(x().trayIcon(first.pid()).has_value());
+  ASSERT_TRUE(x().trayIcon(second.pid()).has_value());
+  EXPECT_NE(*x().trayIcon(first.pid()), *x().trayIcon(second.pid()));
+  quitFromTheMenu(second);
+  EXPECT_EQ(second.waitForExit(), 0);
+  EXPECT_FALSE(first.waitForExit(0ms).has_value()) << "the first instance ended too";
+  quitFromTheMenu(first);
+  EXPECT_EQ(first.waitForExit(), 0);
 }
 
 }  // namespace
