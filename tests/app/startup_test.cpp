@@ -41,9 +41,11 @@ TEST_F(Started, WritesTheStartUpLineOnceAndNothingElse) {
 }
 
 TEST_F(Started, ServesBothPagesFromThePageOrigin) {
-  EXPECT_NE(app_->errors().find("[overlay console log] [quilmara-spike] overlay ready"),
-            std::string::npos);
-  EXPECT_NE(app_->errors().find("[main console log] [quilmara] control ready"), std::string::npos);
+  for (const std::string line : {"[overlay console log] [quilmara-spike] overlay ready",
+                                 "[main console log] [quilmara] control ready"}) {
+    EXPECT_TRUE(apptest::waitUntil([&] { return app_->errors().find(line) != std::string::npos; }))
+        << line;
+  }
 }
 
 TEST_F(Started, ControlWindowIsCentredFixedSizeAndDecorated) {
