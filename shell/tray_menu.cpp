@@ -7,24 +7,24 @@ namespace shell {
 
 void createTrayIcon(windowshell::AppHandle app) {
   using windowshell::TrayEvent;
-  windowshell::TraySpec spec;
-  spec.id = "main-tray";
-  spec.tooltip = "Quilmara";
-  spec.icon = app.config().defaultIcon();
-  spec.menu = {{"show", "Afficher Quilmara"}, {"quit", "Quitter"}};
-  spec.onMenu = [app](const std::string& id) {
+  windowshell::TrayOptions options;
+  options.id = "main-tray";
+  options.tooltip = "Quilmara";
+  options.icon = app.config().defaultIcon();
+  options.menu = {{"show", "Afficher Quilmara"}, {"quit", "Quitter"}};
+  options.onMenu = [app](const std::string& id) {
     if (id == "show") revealControlWindow(app);
     if (id == "quit") app.requestExit(0);
   };
-  spec.onEvent = [app](const TrayEvent& event) {
+  options.onEvent = [app](const TrayEvent& event) {
     if (event == TrayEvent{TrayEvent::Kind::Click, TrayEvent::Button::Left, TrayEvent::State::Up}) {
       toggleControlWindow(app);
     }
   };
-  spec.onAvailabilityChanged = [app](bool available) {
+  options.onAvailabilityChanged = [app](bool available) {
     if (!available) keepControlWindowReachable(app);
   };
-  app.createTray(std::move(spec));
+  app.createTray(std::move(options));
 }
 
 }  // namespace shell

@@ -72,19 +72,19 @@ bool systemTrayAvailable() {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-Tray::Tray(TraySpec spec) : spec_(std::move(spec)), menu_(std::make_unique<QMenu>()) {
+Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_unique<QMenu>()) {
   if (!waitFor(systemTrayAvailable, kTrayWait)) {
     throw std::runtime_error("no system tray is available on this desktop");
   }
-  for (const auto& [id, text] : spec_.menu) {
+  for (const auto& [id, text] : options_.menu) {
     QAction* action = menu_->addAction(QString::fromStdString(text));
     connect(action, &QAction::triggered, this, [this, id = id] {
-      if (spec_.onMenu) spec_.onMenu(id);
+      if (options_.onMenu) options_.onMenu(id);
     });
   }
   icon_ = std::make_unique<QSystemTrayIcon>();
-  if (spec_.icon) icon_->setIcon(toQIcon(*spec_.icon));
-  icon_->setToolTip(QString::fromStdString(spec_.tooltip));
+  if (options_.icon) icon_->setIcon(toQIcon(*options_.icon));
+  icon_->setToolTip(QString::fromStdString(options_.tooltip));
   icon_->setContextMenu(menu_.get());
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &Tray::onActivated);
   qApp->installEventFilter(this);
@@ -165,14 +165,14 @@ void Tray::onActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void Tray::emitEvent(const TrayEvent& event) {
-  if (spec_.onEvent) spec_.onEvent(event);
+  if (options_.onEvent) options_.onEvent(event);
 }
 
 void Tray::checkAvailability() {
   const bool available = systemTrayAvailable();
   if (available == available_) return;
   available_ = available;
-  if (spec_.onAvailabilityChanged) spec_.onAvailabilityChanged(available);
+  if (options_.onAvailabilityChanged) options_.onAvailabilityChanged(available);
 }
 
 }  // namespace windowshell

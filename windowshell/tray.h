@@ -28,7 +28,7 @@ struct TrayEvent {
   bool operator==(const TrayEvent&) const = default;
 };
 
-struct TraySpec {
+struct TrayOptions {
   std::string id;
   std::string tooltip;
   std::optional<config::Icon> icon;
@@ -48,10 +48,10 @@ class Tray : public QObject {
  public:
   // Waits a few seconds for a tray to appear (a program started at login may be quicker than
   // the desktop's panel) and for it to take the icon; throws std::runtime_error if it does not.
-  explicit Tray(TraySpec spec);
+  explicit Tray(TrayOptions options);
   ~Tray() override;
 
-  const std::string& id() const { return spec_.id; }
+  const std::string& id() const { return options_.id; }
   QSystemTrayIcon& icon() { return *icon_; }
 
  protected:
@@ -63,7 +63,7 @@ class Tray : public QObject {
   void emitEvent(const TrayEvent& event);
   void checkAvailability();
 
-  TraySpec spec_;
+  TrayOptions options_;
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
   bool available_ = true;

@@ -71,8 +71,8 @@ void AppHandle::requestExit(int code) const {
   shell_->requestExit(code);
 }
 
-void AppHandle::createTray(TraySpec spec) const {
-  shell_->addTray(std::move(spec));
+void AppHandle::createTray(TrayOptions options) const {
+  shell_->addTray(std::move(options));
 }
 
 std::optional<Monitor> AppHandle::primaryMonitor() const {
@@ -191,8 +191,8 @@ void WindowShell::requestExit(int code) {
   QCoreApplication::exit(code);
 }
 
-void WindowShell::addTray(TraySpec spec) {
-  trays_.push_back(std::make_unique<Tray>(std::move(spec)));
+void WindowShell::addTray(TrayOptions options) {
+  trays_.push_back(std::make_unique<Tray>(std::move(options)));
 }
 
 Tray* WindowShell::tray(std::string_view id) const {

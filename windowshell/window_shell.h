@@ -22,7 +22,7 @@ namespace windowshell {
 class CommandChannel;
 class EventRouter;
 class Tray;
-struct TraySpec;
+struct TrayOptions;
 class WebPage;
 
 struct Monitor {
@@ -46,7 +46,7 @@ class AppHandle {
   std::optional<Monitor> primaryMonitor() const;
   void requestExit(int code) const;
   // The shell keeps the icon until the process ends. Throws when it cannot be created.
-  void createTray(TraySpec spec) const;
+  void createTray(TrayOptions options) const;
 
  private:
   WindowShell* shell_;
@@ -77,7 +77,7 @@ class WindowShell : public QObject, public ProcessControl {
   Window* window(std::string_view label) const;
   const config::Configuration& config() const { return config_; }
   void requestExit(int code);
-  void addTray(TraySpec spec);
+  void addTray(TrayOptions options);
   Tray* tray(std::string_view id) const;
 
   // Destroys every page, then the profile, so that the pages' storage is written out.
