@@ -264,11 +264,18 @@ std::optional<std::string> XSession::findWindow(const std::string& title) const 
   return ids.substr(0, ids.find('\n'));
 }
 
+// The homes of every program started by this test binary, removed when it ends. A home outlives
+// its program, so that a later start can find what an earlier one stored.
+static QString homesFolder() {
+  static QTemporaryDir homes(QDir::tempPath() + "/quilmara-app-XXXXXX");
+  return homes.path();
+}
+
 App::App(std::optional<std::string> home, const QStringList& extraEnvironment) {
   if (home) {
     home_ = *home;
   } else {
-    QTemporaryDir dir(QDir::tempPath() + "/quilmara-app-XXXXXX");
+    QTemporaryDir dir(homesFolder() + "/home-XXXXXX");
     dir.setAutoRemove(false);
     home_ = dir.path().toStdString();
   }

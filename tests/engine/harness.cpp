@@ -16,9 +16,11 @@
 namespace harness {
 namespace {
 
+// Kept for the whole run and removed when the test binary ends.
 std::string makeTempDir(const char* name) {
-  auto* dir =
-      new QTemporaryDir(QDir::tempPath() + "/quilmara-" + name + "-XXXXXX");  // kept for the run
+  static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+  auto& dir = folders.emplace_back(
+      std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quilmara-" + name + "-XXXXXX"));
   if (!dir->isValid()) throw std::runtime_error("cannot create a temporary folder");
   return dir->path().toStdString();
 }
