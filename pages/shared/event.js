@@ -53,12 +53,20 @@ export class Resource {
   }
 }
 
+// JSON.stringify writes a lone UTF-16 surrogate (text cut in the middle of a character) as an
+// escape that no strict JSON reader accepts; such a payload would never arrive. It becomes
+// U+FFFD, as any other invalid text does. An escaped backslash before "u" is left alone.
+const LONE_SURROGATE = /(?<!\\)((?:\\\\)*)\\ud[89a-f][0-9a-f]{2}/g;
+
 // Resolves once the shell has taken the event for every web view labelled `label`.
 export function emitTo(label, event, payload) {
   return invoke("plugin:event|emit_to", {
     target: { kind: "AnyLabel", label },
     event,
-    payload: JSON.stringify(payload === undefined ? null : payload),
+    payload: JSON.stringify(payload === undefined ? null : payload).replace(
+      LONE_SURROGATE,
+      "$1\\ufffd",
+    ),
   });
 }
 

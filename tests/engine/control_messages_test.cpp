@@ -305,20 +305,30 @@ TEST_F(ControlMessagesTest, TheTestButtonSendsTheConfigurationThenAFlash) {
   EXPECT_EQ(page("return $('#power').getAttribute('aria-checked');"), "false");
 }
 
-// The shell refuses to carry a payload holding a lone surrogate, so with such a text stored every
-// configuration send rejects: start-up still finishes, and no command follows a failed send.
-TEST_F(ControlMessagesTest, NoCommandFollowsAFailedConfigurationSend) {
-  EXPECT_EQ(load(R"([{"id":"a","text":"\ud800","active":true}])"), json::array());
-  const json lines = consoleFrom(0);
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& line) {
-    return line["text"] == kReadyLine;
-  })) << lines.dump();
+// A text cut in the middle of a character (a lone surrogate) still reaches the overlay, as U+FFFD:
+// a payload the shell cannot read would stop every configuration send.
+TEST_F(ControlMessagesTest, ALoneSurrogateInATextReachesTheOverlayAsAReplacementCharacter) {
+  const json events = load(R"([{"id":"a","text":"x\ud800y","active":true},)"
+                           R"({"id":"b","text":"\\ud800 as typed","active":true}])");
+  ASSERT_EQ(names(events), json({"qmr-config"}));
+  EXPECT_EQ(events[0]["payload"]["messages"], json({"x\ufffdy", "\\ud800 as typed"}));
+}
 
+// When the shell refuses a configuration (here made unreadable on its way out), no command
+// follows it, and the power switch keeps its new state.
+TEST_F(ControlMessagesTest, NoCommandFollowsAFailedConfigurationSend) {
   page(
+      "const stringify = JSON.stringify;"
+      "JSON.stringify = function (value, ...rest) {"
+      "  const text = stringify.call(this, value, ...rest);"
+      "  return value && Array.isArray(value.messages) ? text.slice(0, -1) : text;"
+      "};"
       "window.__rejected = [];"
       "addEventListener('unhandledrejection', (e) => window.__rejected.push(String(e.reason)));"
       "click($('#power')); click($('#test-now')); return true;");
   waitPage("window.__rejected.length === 2");
+  EXPECT_EQ(page("return window.__rejected;"),
+            json({"event payload is not JSON", "event payload is not JSON"}));
   EXPECT_EQ(sent(), json::array());
   EXPECT_EQ(
       page("return [$('#power').getAttribute('aria-checked'), $('#power-label').textContent];"),
