@@ -19,7 +19,6 @@ class Channel {
 
   Channel(std::uint32_t callbackId, Post post);
   void send(const nlohmann::json& message) const;
-  std::uint32_t id() const { return callbackId_; }
 
  private:
   std::uint32_t callbackId_;

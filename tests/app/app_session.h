@@ -77,6 +77,11 @@ class XSession {
   std::unique_ptr<QProcess> xvfb_, windowManager_, compositor_;
 };
 
+// The session every test of this binary shares.
+inline XSession& x() {
+  return XSession::instance();
+}
+
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones.

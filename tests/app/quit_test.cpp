@@ -11,12 +11,9 @@ namespace {
 
 using apptest::App;
 using apptest::waitUntil;
+using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
-
-XSession& x() {
-  return XSession::instance();
-}
 
 std::string startedControlWindow(App& app) {
   EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();

@@ -8,12 +8,9 @@ namespace {
 
 using apptest::App;
 using apptest::waitUntil;
+using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
-
-XSession& x() {
-  return XSession::instance();
-}
 
 class SessionManager {
  public:

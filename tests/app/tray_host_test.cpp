@@ -9,12 +9,9 @@ namespace {
 
 using apptest::App;
 using apptest::waitUntil;
+using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
-
-XSession& x() {
-  return XSession::instance();
-}
 
 class TrayHost : public testing::Test {
  protected:

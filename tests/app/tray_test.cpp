@@ -13,12 +13,9 @@ namespace {
 
 using apptest::App;
 using apptest::waitUntil;
+using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
-
-XSession& x() {
-  return XSession::instance();
-}
 
 // Where the controls sit in the control page, in window coordinates.
 constexpr int kPowerX = 415, kPowerY = 33;
