@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   # build
-  cmake g++ pkg-config clang-format
+  cmake g++ pkg-config clang-format ccache
   # window shell and pages
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
   libbrotli-dev nlohmann-json3-dev
