@@ -9,15 +9,27 @@ cd "$root"
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 
-echo "== plain modules with sanitizers"
+# Each stage prints how long it took when it ends.
+stage_name=""
+stage_start=$SECONDS
+stage() {
+  [ -z "$stage_name" ] || echo "== $stage_name: done in $((SECONDS - stage_start)) s"
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -z "$stage_name" ] || echo "== $stage_name"
+}
+
+stage "plain modules with sanitizers"
 cmake --preset debug >/dev/null
 cmake --build build/debug -j"$jobs"
 ctest --preset debug -j"$jobs"
 
-echo "== everything, in the real web engine and under a private X server"
+stage "everything, in the real web engine and under a private X server"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --preset release
 
-echo "== Windows-only code under Wine"
+stage "Windows-only code under Wine"
 "$root/scripts/test-windows.sh"
+stage ""
+echo "== all stages done in $SECONDS s"
