@@ -1,5 +1,6 @@
 // The Windows installer under Wine, around a stand-in for quilmara.exe: what "/S" and "/P" install,
-// an "/UPDATE" over a running program, "/R /ARGS", and the uninstaller.
+// an "/UPDATE" over a running program, also started by the updater, "/R /ARGS", and the
+// uninstaller.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -17,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "integration/updater/installer_file.h"
+#include "integration/updater/start_installer.h"
 #include "windowshell/quit_request_window_windows.h"
 
 namespace {
@@ -283,6 +286,31 @@ TEST_F(InstallerTest, UninstallerRemovesWhatWasInstalledAndTheRunValueButKeepsTh
   EXPECT_FALSE(fs::exists(kShortcut));
   EXPECT_EQ(registryText(kRunKey, L"Quilmara"), std::nullopt);
   EXPECT_EQ(readFile(kDataDir / "messages.json"), "[\"kept\"]");
+}
+
+// The updater's own start of a verified installer ("/P /UPDATE") with this installer, over a
+// running installation: the program is asked to quit, the installer replaces it.
+TEST_F(InstallerTest, TheUpdatersInstallerStartUpdatesARunningInstallation) {
+  installOld();
+  HANDLE program = startInstalled();
+  std::ofstream(kDataDir / "messages.json") << "[\"kept\"]";
+  const std::string bytes = readFile(QUILMARA_INSTALLER_NEW);
+  const fs::path folder = updater::makeUpdateFolder(fs::temp_directory_path(), "Quilmara", "1.0.1");
+  const updater::InstallerFile file{
+      updater::writeInstaller(folder, "Quilmara", "1.0.1", ".exe", bytes),
+      updater::PayloadKind::nsis, bytes};
+
+  updater::startInstaller(file, {});
+
+  EXPECT_EQ(WaitForSingleObject(program, 60000), WAIT_OBJECT_0) << "the program still runs";
+  CloseHandle(program);
+  EXPECT_TRUE(waitUntil([] { return registryText(kUninstallKey, L"DisplayVersion") == L"1.0.1"; }));
+  EXPECT_EQ(version(), "1.0.1");
+  EXPECT_EQ(standInLog(), (std::vector<std::string>{"start ", "quit"}));
+  EXPECT_EQ(readFile(kDataDir / "messages.json"), "[\"kept\"]");
+  // The installer's file is in use until it has ended.
+  std::error_code error;
+  EXPECT_TRUE(waitUntil([&] { return fs::remove_all(folder, error), !error; }));
 }
 
 // Linked the way the real program is (quilmara_gui_program), the stand-in must be a GUI program:
