@@ -216,6 +216,26 @@ Function ${un}QuitRunningProgram
       Sleep 100
     ${EndIf}
   ${Loop}
+  ; A program that has closed its window may still be ending; Windows keeps a running program's
+  ; file from being opened for writing, so wait until it can be.
+  ${If} $0 == "ok"
+  ${AndIf} ${FileExists} "$INSTDIR\${EXE}"
+    ${Do}
+      ClearErrors
+      FileOpen $1 "$INSTDIR\${EXE}" a
+      ${IfNot} ${Errors}
+        FileClose $1
+        ${Break}
+      ${EndIf}
+      System::Call 'kernel32::GetTickCount() i .r3'
+      IntOp $3 $4 - $3
+      ${If} $3 <= 0
+        StrCpy $0 "timeout"
+        ${Break}
+      ${EndIf}
+      Sleep 100
+    ${Loop}
+  ${EndIf}
   Pop $4
   Pop $3
   Pop $2
