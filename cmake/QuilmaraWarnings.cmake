@@ -1,5 +1,12 @@
 # quilmara_target_defaults(target): the warning and sanitizer flags every target of ours gets.
 function(quilmara_target_defaults target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+    if(QUILMARA_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wno-sign-conversion)
   if(QUILMARA_WERROR)

@@ -23,6 +23,8 @@ packages=(
   libsm-dev
   # Windows-only code, cross-compiled and run under Wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # the Windows installer, built and tried under Wine
+  nsis
 )
 
 missing=()

@@ -1,11 +1,17 @@
-// The one window property Qt cannot express the same way on every platform.
+// The window properties and requests Qt cannot express the same way on every platform.
 #pragma once
 
 #include <Qt>
+
+class QWidget;
 
 namespace windowshell {
 
 // The flags that keep a window off the taskbar (and out of the window manager's way) here.
 Qt::WindowFlags withoutTaskbarButton();
+
+// Makes a visible window the foreground window with the keyboard focus, as far as the system
+// lets a program take the foreground.
+void bringToForeground(QWidget& window);
 
 }  // namespace windowshell

@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QWidget>
 
 #include "windowshell/native_window.h"
 
@@ -10,6 +11,10 @@ Qt::WindowFlags withoutTaskbarButton() {
   // click-through, and lists the window on the taskbar; bypassing the manager avoids both and
   // keeps the window above managed windows.
   return Qt::X11BypassWindowManagerHint;
+}
+
+void bringToForeground(QWidget& window) {
+  window.activateWindow();
 }
 
 }  // namespace windowshell

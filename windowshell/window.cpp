@@ -123,7 +123,7 @@ void Window::minimize() {
 void Window::focus() {
   if (!isVisible() || isMinimized() || isActiveWindow()) return;
   raise();
-  activateWindow();
+  bringToForeground(*this);
 }
 
 bool Window::isWindowVisible() const {

@@ -21,7 +21,8 @@ InstallerFile fromArchive(std::string_view archive, const std::filesystem::path&
   if (found.empty()) {
     throw std::runtime_error("binary for the current target not found in the archive");
   }
-  return {found, found.extension() == ".msi" ? PayloadKind::msi : PayloadKind::nsis};
+  return {found, found.extension() == ".msi" ? PayloadKind::msi : PayloadKind::nsis,
+          extractedBytes(archive, folder, found)};
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ InstallerFile unpackInstaller(std::string_view verifiedBytes, const std::filesys
   const std::filesystem::path folder = makeUpdateFolder(tempDir, names.product, names.version);
   if (kind == PayloadKind::zip) return fromArchive(verifiedBytes, folder);
   const std::string_view extension = kind == PayloadKind::msi ? ".msi" : ".exe";
-  return {writeInstaller(folder, names.product, names.version, extension, verifiedBytes), kind};
+  return {writeInstaller(folder, names.product, names.version, extension, verifiedBytes), kind,
+          std::string(verifiedBytes)};
 }
 
 }  // namespace updater

@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -57,9 +56,39 @@ std::vector<std::string> currentArguments() {
   return args;
 }
 
-std::optional<std::string> systemRoot() {
-  const wchar_t* value = _wgetenv(L"SYSTEMROOT");
-  return value ? std::optional<std::string>(narrow(value)) : std::nullopt;
+// The directory Windows reports, not SYSTEMROOT or the search path: both are the user's to change.
+std::string systemDirectory() {
+  wchar_t buffer[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) throw std::runtime_error(systemErrorText(GetLastError()));
+  return narrow(buffer);
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Opens the installer for reading while denying everyone else writing, renaming and deleting it,
+// then checks that it still holds what was verified. Starting a program needs only read access,
+// which the share mode allows.
+Handle holdVerified(const InstallerFile& file) {
+  HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error(systemErrorText(GetLastError()));
+  Handle held(handle);
+  std::string contents;
+  char buffer[64 * 1024];
+  DWORD got = 0;
+  while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    contents.append(buffer, got);
+    if (contents.size() > file.contents.size()) break;
+  }
+  if (contents != file.contents) {
+    throw std::runtime_error("the installer file was changed after it was verified: " +
+                             utf8Path(file.path));
+  }
+  return held;
 }
 
 }  // namespace
@@ -69,16 +98,21 @@ void requireSelfInstall() {}
 void startInstaller(const InstallerFile& file, InstallOptions options) {
   if (options.relaunch) options.currentArgs = currentArguments();
   const std::string path = utf8Path(file.path);
-  const Launch launch = file.kind == PayloadKind::msi ? msiLaunch(path, options, systemRoot())
+  const Launch launch = file.kind == PayloadKind::msi ? msiLaunch(path, options, systemDirectory())
                                                       : nsisLaunch(path, options);
   const std::wstring program = wide(launch.program);
-  if (std::filesystem::path(program).is_absolute() &&
-      GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    throw std::runtime_error(systemErrorText(GetLastError()));
-  }
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-      nullptr, L"open", program.c_str(), wide(launch.parameters).c_str(), nullptr, SW_SHOW));
-  if (result <= 32) throw std::runtime_error(systemErrorText(GetLastError()));
+  const std::wstring parameters = wide(launch.parameters);
+  const Handle held = holdVerified(file);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // The process handle tells that the installer's process exists; until then the file stays held.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOW;
+  if (!ShellExecuteExW(&info)) throw std::runtime_error(systemErrorText(GetLastError()));
+  if (info.hProcess) CloseHandle(info.hProcess);
 }
 
 }  // namespace updater

@@ -81,7 +81,7 @@ Launch nsisLaunch(std::string_view installerPath, const InstallOptions& options)
 }
 
 Launch msiLaunch(std::string_view packagePath, const InstallOptions& options,
-                 const std::optional<std::string>& systemRoot) {
+                 std::string_view systemDirectory) {
   std::vector<std::string> args = {"/i", "\"" + std::string(packagePath) + "\"",
                                    msiModeSwitch(options.mode), "/promptrestart"};
   append(args, options.installerArgs);
@@ -89,9 +89,7 @@ Launch msiLaunch(std::string_view packagePath, const InstallOptions& options,
     args.emplace_back("AUTOLAUNCHAPP=True");
     args.push_back("LAUNCHAPPARGS=\"" + msiPropertyValue(options.currentArgs) + "\"");
   }
-  const std::string program =
-      systemRoot ? *systemRoot + "\\System32\\msiexec.exe" : std::string("msiexec.exe");
-  return {program, joined(args)};
+  return {std::string(systemDirectory) + "\\msiexec.exe", joined(args)};
 }
 
 }  // namespace updater

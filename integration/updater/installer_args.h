@@ -28,9 +28,10 @@ struct Launch {
 
 Launch nsisLaunch(std::string_view installerPath, const InstallOptions& options);
 
-// msiexec from `systemRoot` (SYSTEMROOT's value), or plain "msiexec.exe" without one.
+// msiexec from `systemDirectory`, the system directory as Windows reports it: never one found
+// through the environment or the search path, which another program could have changed.
 Launch msiLaunch(std::string_view packagePath, const InstallOptions& options,
-                 const std::optional<std::string>& systemRoot);
+                 std::string_view systemDirectory);
 
 // One argument quoted for a Windows command line as CommandLineToArgvW splits it.
 std::string quoteWindowsArg(std::string_view arg);

@@ -1,5 +1,7 @@
 #include "integration/updater/installer_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -55,6 +57,26 @@ std::filesystem::path writeInstaller(const std::filesystem::path& folder, std::s
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) failWith("could not write the installer file", file);
   return file;
+}
+
+void removeUpdateFolders(const std::filesystem::path& tempDir, std::string_view product) noexcept {
+  static constexpr std::string_view kMarker = "-updater-";
+  const std::string prefix = std::string(product) + "-";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(tempDir, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::u8string u8name = it->path().filename().u8string();
+    const std::string name(u8name.begin(), u8name.end());
+    const std::size_t marker = name.rfind(kMarker);
+    if (!name.starts_with(prefix) || marker == std::string::npos || marker < prefix.size() ||
+        name.size() - marker - kMarker.size() != 6 ||
+        !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(c) != 0; })) {
+      continue;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(it->symlink_status(ignored))) continue;
+    std::filesystem::remove_all(it->path(), ignored);
+  }
 }
 
 std::filesystem::path firstInstallerIn(const std::filesystem::path& folder) {

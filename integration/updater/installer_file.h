@@ -19,6 +19,12 @@ std::filesystem::path writeInstaller(const std::filesystem::path& folder, std::s
                                      std::string_view version, std::string_view extension,
                                      std::string_view bytes);
 
+// Removes the update folders that earlier runs left under `tempDir` for `product` (their
+// installers have run by now). Only real folders named as makeUpdateFolder names them are
+// removed, never what a link points to; what cannot be removed (an installer still running from
+// it) stays for the next time.
+void removeUpdateFolders(const std::filesystem::path& tempDir, std::string_view product) noexcept;
+
 // The first entry of `folder`, as the folder lists them, that is a regular file whose extension
 // is exactly ".exe" or ".msi"; empty when there is none. Subfolders are not searched.
 std::filesystem::path firstInstallerIn(const std::filesystem::path& folder);

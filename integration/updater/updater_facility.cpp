@@ -8,6 +8,7 @@
 #include "integration/updater/check.h"
 #include "integration/updater/download.h"
 #include "integration/updater/install.h"
+#include "integration/updater/installer_file.h"
 #include "integration/updater/start_installer.h"
 
 namespace updater {
@@ -91,6 +92,7 @@ std::shared_ptr<T> held(const Invocation& invocation, const char* ridName) {
 }
 
 nlohmann::ordered_json check(const Facility& facility, const Invocation& invocation) {
+  removeUpdateFolders(facility.environment.tempDir, facility.environment.productName);
   const Json& args = invocation.args;
   CheckOptions options;
   options.headers = headersArg(args).value_or(Headers{});

@@ -52,19 +52,30 @@ std::vector<std::string> entryNames(zip_t* archive) {
   return names;
 }
 
-void writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target) {
+template <typename Sink>
+void readEntry(zip_t* archive, zip_uint64_t index, Sink&& sink) {
   std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
   if (!entry) fail("the update archive could not be read", zip_get_error(archive));
-  std::filesystem::create_directories(target.parent_path());
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("could not create " + target.string());
   char buffer[64 * 1024];
   zip_int64_t got = 0;
   while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-    out.write(buffer, static_cast<std::streamsize>(got));
+    sink(std::string_view(buffer, static_cast<std::size_t>(got)));
   }
   if (got < 0) fail("the update archive could not be read", zip_file_get_error(entry.get()));
+}
+
+void writeEntry(zip_t* archive, zip_uint64_t index, const std::filesystem::path& target) {
+  std::filesystem::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("could not create " + target.string());
+  readEntry(archive, index, [&out](std::string_view chunk) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  });
   if (!out.flush()) throw std::runtime_error("could not write " + target.string());
+}
+
+std::filesystem::path targetOf(const std::filesystem::path& folder, const std::string& name) {
+  return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 }  // namespace
@@ -88,14 +99,28 @@ void extractZip(std::string_view bytes, const std::filesystem::path& folder) {
   const Archive archive = open(bytes);
   const std::vector<std::string> names = entryNames(archive.get());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::u8string utf8(names[i].begin(), names[i].end());
-    const std::filesystem::path target = folder / std::filesystem::path(utf8);
+    const std::filesystem::path target = targetOf(folder, names[i]);
     if (names[i].ends_with('/')) {
       std::filesystem::create_directories(target);
     } else {
       writeEntry(archive.get(), i, target);
     }
   }
+}
+
+std::string extractedBytes(std::string_view bytes, const std::filesystem::path& folder,
+                           const std::filesystem::path& file) {
+  const Archive archive = open(bytes);
+  const std::vector<std::string> names = entryNames(archive.get());
+  const std::filesystem::path wanted = file.lexically_normal();
+  for (std::size_t i = names.size(); i-- > 0;) {
+    if (names[i].ends_with('/') || targetOf(folder, names[i]).lexically_normal() != wanted)
+      continue;
+    std::string contents;
+    readEntry(archive.get(), i, [&contents](std::string_view chunk) { contents += chunk; });
+    return contents;
+  }
+  throw std::runtime_error("the update archive has no entry for " + file.string());
 }
 
 }  // namespace updater

@@ -190,6 +190,7 @@ TEST_F(DownloadE2E, InstallerFilesAreNamedAfterTheOfferedVersion) {
     EXPECT_EQ(file.path.parent_path().filename().string().size(),
               std::string("Quilmara-1.0.1-updater-").size() + 6);
     EXPECT_EQ(testing::readFile(file.path), c.bytes);
+    EXPECT_EQ(file.contents, c.bytes);
   }
 }
 
@@ -214,6 +215,7 @@ TEST_F(DownloadE2E, ZipWithTheInstallerAtTheTop) {
     EXPECT_EQ(file.kind, c.kind);
     EXPECT_EQ(file.path.filename(), c.name);
     EXPECT_EQ(testing::readFile(file.path), c.bytes);
+    EXPECT_EQ(file.contents, c.bytes);
     EXPECT_EQ(testing::readFile(file.path.parent_path() / "docs" / "readme.exe"), "x");
   }
 }

@@ -1,6 +1,8 @@
 // The facility's commands as the command channel calls them, against a loopback HTTPS server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "integration/updater/updater_facility.h"
@@ -96,6 +98,36 @@ TEST_F(FacilityTest, CheckHoldsTheUpdateAndAnswersItsMetadata) {
   EXPECT_EQ(metadata["rawJson"]["platforms"]["linux-x86_64"]["url"], server.url("/installer.exe"));
   EXPECT_EQ(resources->size(), 1u);
   EXPECT_EQ(metadata["rid"], 1);
+}
+
+// Update folders of earlier runs go at the next check; nothing else in the temporary folder does,
+// not even a link named like one, nor what it points to.
+TEST_F(FacilityTest, CheckRemovesTheUpdateFoldersOfEarlierRuns) {
+  namespace fs = std::filesystem;
+  const ScratchDir outside;
+  testing::writeFile(outside.path() / "keep.txt", "kept");
+  for (const char* left : {"Quilmara-1.0.1-updater-Ab3dE6", "Quilmara-2.0.0-rc.1-updater-zzzzzz"}) {
+    fs::create_directories(temp.path() / left / "sub");
+    testing::writeFile(temp.path() / left / "sub" / "Quilmara-1.0.1-installer.exe", "MZ");
+  }
+  const char* kept[] = {"Quilmara-1.0.1-updater-abc", "Quilmara-1.0.1-updater-abc-de",
+                        "Other-1.0.1-updater-Ab3dE6", "Quilmara-updater-Ab3dE6"};
+  for (const char* name : kept) fs::create_directory(temp.path() / name);
+  testing::writeFile(temp.path() / "Quilmara-1.0.2-updater-fileAB", "a file, not a folder");
+  fs::create_directory_symlink(outside.path(), temp.path() / "Quilmara-1.0.3-updater-linkAB");
+
+  call("check");
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(temp.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Other-1.0.1-updater-Ab3dE6", "Quilmara-1.0.1-updater-abc",
+                       "Quilmara-1.0.1-updater-abc-de", "Quilmara-1.0.2-updater-fileAB",
+                       "Quilmara-1.0.3-updater-linkAB", "Quilmara-updater-Ab3dE6"}));
+  EXPECT_EQ(testing::readFile(outside.path() / "keep.txt"), "kept");
 }
 
 TEST_F(FacilityTest, CheckWithAnotherTargetFailsWithItsText) {

@@ -104,11 +104,10 @@ TEST(InstallerTest, MsiParameters) {
   };
   for (const auto& c : cases) {
     const Launch launch =
-        msiLaunch(path, {c.mode, c.relaunch, current, c.installerArgs}, "C:\\windows");
-    EXPECT_EQ(launch.program, "C:\\windows\\System32\\msiexec.exe");
+        msiLaunch(path, {c.mode, c.relaunch, current, c.installerArgs}, "C:\\windows\\system32");
+    EXPECT_EQ(launch.program, "C:\\windows\\system32\\msiexec.exe");
     EXPECT_EQ(launch.parameters, c.parameters);
   }
-  EXPECT_EQ(msiLaunch(path, {}, std::nullopt).program, "msiexec.exe");
 }
 
 TEST(InstallerTest, QuotesWindowsArguments) {

@@ -1,0 +1,18 @@
+#include <QWidget>
+
+#include "windowshell/foreground_windows.h"
+#include "windowshell/native_window.h"
+
+namespace windowshell {
+
+// A tool window has no taskbar button.
+Qt::WindowFlags withoutTaskbarButton() {
+  return Qt::Tool;
+}
+
+void bringToForeground(QWidget& window) {
+  requestForeground(reinterpret_cast<HWND>(window.winId()));
+  window.activateWindow();  // Qt's own focus state follows
+}
+
+}  // namespace windowshell
