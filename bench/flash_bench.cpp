@@ -1,7 +1,8 @@
-// Flashes in the real engine: how many frames each flash is painted for (the current rule and,
-// alternating with it in the same run, the rule before the first-frame mend), how late the
-// scheduler starts flashes, and the CPU all of the program's processes use while waiting and
-// while paused. Usage: flash_bench [short flashes per rule] [test-display flashes].
+// Flashes in the real engine: how many frames each flash stays on screen, for flashes begun at
+// random moments and just after a frame, at 12 ms and 40 ms, and in 550 ms test display; how
+// late the scheduler starts flashes; and the CPU all of the program's processes use while waiting
+// and while paused. Usage: flash_bench [flashes per duration and start] [test-display flashes].
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "flash_bench_cpu.h"
 #include "overlay_driver.h"
 #include "overlay_probe.h"
@@ -21,33 +23,6 @@ namespace {
 
 using overlay_test::Driver;
 using overlay_test::json;
-
-// The hide test as it was before the mend also ran in a loop's first frame. Replaying, in that
-// same frame and with the same timestamp, the frame the first callback asks for gives exactly
-// that rule without touching the page. With __alternateRule set, every second flash gets it.
-constexpr const char* kUnmendedRule = R"js((() => {
-  const request = window.requestAnimationFrame;
-  let inFrame = false;
-  let loops = 0;
-  const wrapper = (callback) => {
-    const unmended = !inFrame && window.__alternateRule === true && loops++ % 2 === 1;
-    const id = request((t) => {
-      inFrame = true;
-      try {
-        if (!unmended) return callback(t);
-        let next = null;
-        window.requestAnimationFrame = (asked) => { next = asked; return 0; };
-        try { callback(t); } finally { window.requestAnimationFrame = wrapper; }
-        if (next) next(t);
-      } finally {
-        inFrame = false;
-      }
-    });
-    if (unmended) window.__probe.flashes.at(-1).unmended = true;
-    return id;
-  };
-  window.requestAnimationFrame = wrapper;
-})();)js";
 
 void spin(int ms) {
   QEventLoop loop;
@@ -79,45 +54,10 @@ int framesFor(double durationMs, double frameMs) {
   return static_cast<int>(std::ceil(durationMs / frameMs - 0.01));
 }
 
-// Frames painted per flash. When a wait ends before the previous flash's loop did, the previous
-// text can be replaced before any frame (superseded) and the new one hidden at the earlier
-// deadline (cut short), both as they should: such flashes are counted apart.
-struct Histogram {
-  std::map<int, int> flashes;  // frames painted -> flashes
-  int total = 0;
-  int apart = 0;
-
-  void add(const json& flash) {
-    if (flash["cutShort"].get<bool>() || flash["frames"].empty()) {
-      ++apart;
-      return;
-    }
-    ++flashes[flash["painted"].get<int>()];
-    ++total;
-  }
-  double share(int frames) const {
-    const auto it = flashes.find(frames);
-    return it == flashes.end() || total == 0 ? 0 : static_cast<double>(it->second) / total;
-  }
-  double shareWithin(int low, int high) const {
-    double sum = 0;
-    for (int frames = low; frames <= high; ++frames) sum += share(frames);
-    return sum;
-  }
-  void print(const char* title) const {
-    std::printf("%s (%d flashes, %d more superseded or cut short), frames painted: share\n", title,
-                total, apart);
-    for (const auto& [frames, count] : flashes) {
-      std::printf("  %3d frames: %6.2f %%  (%d)\n", frames, 100.0 * count / total, count);
-    }
-  }
-};
-
 // Runs the scheduler with the given configuration until `count` flashes have started, then
 // stops it and returns the probe's record of flashes and timers.
-json runFlashes(Driver& driver, const json& config, int count, bool alternateRule) {
+json runFlashes(Driver& driver, const json& config, int count) {
   driver.reload();
-  driver.overlay(std::string("window.__alternateRule = ") + (alternateRule ? "true" : "false"));
   driver.send({{"qmr-config", config}, {"qmr-start", json::object()}});
   driver.waitFor("__probe.flashes.length >= " + std::to_string(count),
                  std::chrono::seconds(2 * count));
@@ -128,9 +68,9 @@ json runFlashes(Driver& driver, const json& config, int count, bool alternateRul
       " timers: __probe.timers})");
 }
 
-// Where the first frame's timestamp falls after the flash began: a timestamp earlier than the
-// start (the frame began before the flash did) makes the second frame come less than one frame
-// after T0.
+// Where the first frame's timestamp falls after the flash began. Earlier than the start means
+// the frame began before the flash did: a rule that compared frame timestamps with the start
+// would then hide the text a frame early.
 void printFirstFrames(const json& flashes) {
   std::vector<double> after;
   for (const json& flash : flashes) {
@@ -158,61 +98,114 @@ void printLateness(const json& timers, double frameMs) {
               late.size(), median, p99, p99 / frameMs);
 }
 
-void compareRules(const char* title, const json& flashes) {
+// Frames a flash stayed on screen: from the frame that painted it to the frame that hid it, in
+// frame lengths (a frame the engine skipped still showed it). Also the frames whose callbacks
+// left it visible, which a skipped frame makes one fewer, and whether the engine skipped one.
+struct Shown {
+  int onScreen;
+  int painted;
+  bool skipped;
+};
+
+Shown shownFor(const json& flash, double frameMs) {
+  const json& frames = flash["frames"];
+  const auto first = std::find_if(frames.begin(), frames.end(),
+                                  [](const json& frame) { return frame["opacity"] == "1"; });
+  if (first == frames.end()) return {0, 0, false};
+  bool skipped = false;
+  for (auto frame = first + 1; frame != frames.end(); ++frame) {
+    skipped =
+        skipped || (*frame)["t"].get<double>() - (*(frame - 1))["t"].get<double>() > 1.5 * frameMs;
+  }
+  const double since = frames.back()["t"].get<double>() - (*first)["t"].get<double>();
+  return {static_cast<int>(std::lround(since / frameMs)), flash["painted"].get<int>(), skipped};
+}
+
+// Frames on screen per flash. When a flash begins before the previous one's loop ended, the
+// previous text is replaced before any frame (superseded) or the new one hidden at the earlier
+// deadline (cut short), both as they should: such flashes are counted apart. A frame the engine
+// skips while a flash is shown (a busy machine) keeps the text for one more frame than asked,
+// which no rule in the page can help: such flashes are counted apart too.
+struct Histogram {
+  std::map<int, int> flashes;  // frames on screen -> flashes
+  int total = 0;
+  int apart = 0;
+  int unpainted = 0;
+  int exact = 0;
+  int skipped = 0;
+  int exactWithoutSkips = 0;
+
+  void add(const json& flash, double frameMs, int expected) {
+    if (flash["cutShort"].get<bool>() || flash["frames"].empty()) {
+      ++apart;
+      return;
+    }
+    const Shown shown = shownFor(flash, frameMs);
+    ++flashes[shown.onScreen];
+    ++total;
+    if (shown.painted == 0) ++unpainted;
+    if (shown.skipped) ++skipped;
+    if (shown.onScreen == expected) ++exact;
+    if (shown.onScreen == expected && !shown.skipped) ++exactWithoutSkips;
+  }
+  void print(const char* title, double durationMs, double frameMs, int expected) const {
+    std::printf(
+        "== %g ms flashes %s (%d flashes, %d more superseded or cut short); frame %.3f ms\n",
+        durationMs, title, total, apart, frameMs);
+    for (const auto& [frames, count] : flashes) {
+      std::printf("  %3d frames on screen: %6.2f %%  (%d)\n", frames, 100.0 * count / total, count);
+    }
+    const auto percent = [](int part, int whole) {
+      return whole == 0 ? 0.0 : 100.0 * part / whole;
+    };
+    std::printf(
+        "unpainted: %d; exactly max(1, ceil(d / frame)) = %d frames: %.2f %% of all,"
+        " %.2f %% of the %d without a frame the engine skipped\n",
+        unpainted, expected, percent(exact, total), percent(exactWithoutSkips, total - skipped),
+        total - skipped);
+  }
+};
+
+json withPainted(Driver& driver) {
+  return driver.overlay(
+      "__probe.flashes.map((flash, i) => ({...flash, painted: __probe.painted(i)}))");
+}
+
+void report(const char* title, double durationMs, const json& flashes) {
   const double frameMs = medianFrameMs(flashes);
-  Histogram mended;
-  Histogram unmended;
-  for (const json& flash : flashes) (flash.value("unmended", false) ? unmended : mended).add(flash);
-  const int expected = std::max(1, framesFor(12, frameMs));
-  std::printf("== 12 ms flashes, %s; frame %.3f ms, expected frames %d\n", title, frameMs,
-              expected);
-  mended.print("current rule");
-  unmended.print("rule before the mend (reference)");
-  std::printf("unpainted: current %.2f %% vs before the mend %.2f %%\n", 100 * mended.share(0),
-              100 * unmended.share(0));
-  std::printf("painted exactly %d frame(s): current %.2f %% vs before the mend %.2f %%\n", expected,
-              100 * mended.share(expected), 100 * unmended.share(expected));
+  const int expected = std::max(1, framesFor(durationMs, frameMs));
+  Histogram histogram;
+  for (const json& flash : flashes) histogram.add(flash, frameMs, expected);
+  histogram.print(title, durationMs, frameMs, expected);
   printFirstFrames(flashes);
 }
 
-// Scheduled flashes, so at whatever phase of the frame rhythm the timers fire.
-void shortFlashes(Driver& driver, int perRule) {
-  const json run =
-      runFlashes(driver, {{"minInterval", 0.08}, {"maxInterval", 0.15}, {"durationMs", 12}},
-                 2 * perRule, true);
-  compareRules("scheduled", run["flashes"]);
-  printLateness(run["timers"], medianFrameMs(run["flashes"]));
-}
-
-// Flashes begun just after a frame: the next frame starts nearly a whole frame after T0.
-void shortFlashesAfterAFrame(Driver& driver, int perRule) {
+// Scheduled flashes whose timers are held and fired either at random moments or just after a
+// frame (so that the next frame starts nearly a whole frame later), each once the previous
+// flash's loop has ended.
+void heldFlashes(Driver& driver, double durationMs, int count, bool justAfterAFrame) {
   driver.reload();
-  driver.overlay("(window.__alternateRule = true, __probe.holdTimers = true)");
-  driver.send({{"qmr-config", {{"durationMs", 12}}}, {"qmr-start", json::object()}});
-  const std::string loop = "for (let i = 0; i < " + std::to_string(2 * perRule) +
-                           "; i++) {"
-                           "  await __probe.afterFrame();"
-                           "  __probe.fire();"
-                           "  while (!__probe.idle()) await __probe.afterFrame();"
-                           "}"
-                           "return __probe.flashes.map((flash, i) =>"
-                           "  ({...flash, painted: __probe.painted(i)}));";
-  compareRules("begun just after a frame",
-               driver.shell().eval("overlay", loop, std::chrono::seconds(perRule)));
+  driver.overlay("__probe.holdTimers = true");
+  driver.send({{"qmr-config", {{"durationMs", durationMs}}}, {"qmr-start", json::object()}});
+  const std::string moment = justAfterAFrame
+                                 ? "await __probe.afterFrame();"
+                                 : "await new Promise((go) => setTimeout(go, Math.random() * 50));";
+  driver.shell().eval("overlay",
+                      "for (let i = 0; i < " + std::to_string(count) + "; i++) {" + moment +
+                          "  __probe.fire();"
+                          "  while (!__probe.idle()) await __probe.afterFrame();"
+                          "}"
+                          "return true;",
+                      std::chrono::seconds(count));
+  report(justAfterAFrame ? "begun just after a frame" : "begun at random moments", durationMs,
+         withPainted(driver));
 }
 
 void testDisplayFlashes(Driver& driver, int count) {
-  const json run = runFlashes(
-      driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count, false);
-  const double frameMs = medianFrameMs(run["flashes"]);
-  Histogram histogram;
-  for (const json& flash : run["flashes"]) histogram.add(flash);
-  const int expected = framesFor(550, frameMs);
-  std::printf("== 550 ms test display\n");
-  histogram.print("current rule");
-  std::printf("550 ms painted %d ± 1 frames: %.2f %%\n", expected,
-              100 * histogram.shareWithin(expected - 1, expected + 1));
-  printLateness(run["timers"], frameMs);
+  const json run =
+      runFlashes(driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count);
+  report("in test display, scheduled", 550, run["flashes"]);
+  printLateness(run["timers"], medianFrameMs(run["flashes"]));
 }
 
 // Paused, waiting, paused again: the two paused windows show how much of a difference is the
@@ -237,16 +230,43 @@ void idleCpu(Driver& driver, int windowMs) {
 
 }  // namespace
 
+// An hour of flashes at the default 8 to 12 s is about 360: fired at once through held timers,
+// each once the previous one was hidden. PSS of this process (the program's shell with both pages)
+// and of the engine's processes, before and after.
+void hourOfFlashes(Driver& driver) {
+  constexpr int kFlashes = 360;
+  driver.reload();
+  driver.overlay("__probe.holdTimers = true");
+  driver.send({{"qmr-start", json::object()}});
+  spin(10000);
+  const double before = process_memory::ofTree(QCoreApplication::applicationPid()).totalMiB();
+  driver.shell().eval("overlay",
+                      "for (let i = 0; i < " + std::to_string(kFlashes) +
+                          "; i++) {"
+                          "  __probe.fire();"
+                          "  while (!__probe.idle()) await __probe.afterFrame();"
+                          "}"
+                          "__probe.flashes.length = 0;"
+                          "return true;",
+                      std::chrono::minutes(5));
+  spin(10000);
+  const double after = process_memory::ofTree(QCoreApplication::applicationPid()).totalMiB();
+  std::printf("== memory around %d flashes (an hour's worth), PSS of all processes\n", kFlashes);
+  std::printf("before %.1f MiB, after %.1f MiB (%+.1f MiB)\n", before, after, after - before);
+}
+
 int main(int argc, char** argv) {
-  const int perRule = argc > 1 ? std::atoi(argv[1]) : 300;
+  const int count = argc > 1 ? std::atoi(argv[1]) : 200;
   const int testDisplay = argc > 2 ? std::atoi(argv[2]) : 40;
   harness::Shell& shell = harness::Shell::start();
   shell.addInitScript("overlay", overlay_probe::kScript);
-  shell.addInitScript("overlay", kUnmendedRule);
   Driver driver(shell);
-  shortFlashes(driver, perRule);
-  shortFlashesAfterAFrame(driver, perRule);
+  for (const double durationMs : {12.0, 40.0}) {
+    heldFlashes(driver, durationMs, count, false);
+    heldFlashes(driver, durationMs, count, true);
+  }
   testDisplayFlashes(driver, testDisplay);
   idleCpu(driver, 10000);
+  hourOfFlashes(driver);
   return 0;
 }

@@ -19,6 +19,8 @@ packages=(
   libglib2.0-bin
   # a private display with a tray, a compositor and the X tools the tests drive it with
   xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
+  # an X server whose monitors change at run time (dummy video driver) and xrandr to change them
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # the small X session manager that ends a session in the app tests
   libsm-dev
   # Windows-only code, cross-compiled and run under Wine

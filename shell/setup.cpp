@@ -9,7 +9,7 @@
 namespace shell {
 
 void setup(windowshell::AppHandle app) {
-  placeOverlay(app);
+  followPrimaryMonitor(app, placeOverlay(app));
   createTrayIcon(app);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);

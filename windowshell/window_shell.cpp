@@ -19,6 +19,7 @@
 #include "windowshell/command_channel.h"
 #include "windowshell/event_router.h"
 #include "windowshell/icon.h"
+#include "windowshell/monitor_watch.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
@@ -73,6 +74,10 @@ void AppHandle::requestExit(int code) const {
 
 void AppHandle::createTray(TrayOptions options) const {
   shell_->addTray(std::move(options));
+}
+
+void AppHandle::watchMonitors(std::function<void()> changed) const {
+  shell_->watchMonitors(std::move(changed));
 }
 
 std::optional<Monitor> AppHandle::primaryMonitor() const {
@@ -193,6 +198,10 @@ void WindowShell::requestExit(int code) {
 
 void WindowShell::addTray(TrayOptions options) {
   trays_.push_back(std::make_unique<Tray>(std::move(options)));
+}
+
+void WindowShell::watchMonitors(std::function<void()> changed) {
+  monitorWatches_.push_back(std::make_unique<MonitorWatch>(std::move(changed)));
 }
 
 Tray* WindowShell::tray(std::string_view id) const {

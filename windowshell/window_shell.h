@@ -21,6 +21,7 @@ namespace windowshell {
 
 class CommandChannel;
 class EventRouter;
+class MonitorWatch;
 class Tray;
 struct TrayOptions;
 class WebPage;
@@ -47,6 +48,9 @@ class AppHandle {
   void requestExit(int code) const;
   // The shell keeps the icon until the process ends. Throws when it cannot be created.
   void createTray(TrayOptions options) const;
+  // Calls `changed` on the main thread, once a burst of changes has settled, whenever a monitor
+  // was added or removed, another became the primary one, or one's geometry or scale changed.
+  void watchMonitors(std::function<void()> changed) const;
 
  private:
   WindowShell* shell_;
@@ -79,6 +83,7 @@ class WindowShell : public QObject, public ProcessControl {
   void requestExit(int code);
   void addTray(TrayOptions options);
   Tray* tray(std::string_view id) const;
+  void watchMonitors(std::function<void()> changed);
 
   // Destroys every page, then the profile, so that the pages' storage is written out.
   void closePages();
@@ -102,6 +107,7 @@ class WindowShell : public QObject, public ProcessControl {
   QWebEngineProfile* profile_ = nullptr;
   std::vector<QPointer<Window>> windows_;
   std::vector<std::unique_ptr<Tray>> trays_;
+  std::vector<std::unique_ptr<MonitorWatch>> monitorWatches_;
   std::function<bool(const std::string&)> openUrl_;
 };
 

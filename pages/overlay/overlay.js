@@ -29,6 +29,31 @@ const config = Object.assign(Object.create(null), {
 const flashElement = document.getElementById("flash");
 let timer = null;
 
+// The frame length is read from the frames themselves: the median of the latest intervals
+// between consecutive frames, which a dropped frame does not move.
+const frameIntervals = [];
+const FRAME_INTERVALS_KEPT = 31;
+// Frame timestamps wobble by a fraction of a millisecond; without this slack 550 ms at 60 Hz
+// (32.99 frames) would become 34 frames whenever one timestamp came a little early.
+const FRAME_JITTER = 0.1;
+
+function noteFrameInterval(ms) {
+  frameIntervals.push(ms);
+  if (frameIntervals.length > FRAME_INTERVALS_KEPT) frameIntervals.shift();
+}
+
+function frameLength() {
+  const sorted = [...frameIntervals].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Whether a flash of `duration` has had its max(1, ceil(duration / frame)) frames, counted in
+// frame lengths from the frame that painted it: a frame the engine skipped still showed the text.
+function shownLongEnough(sincePainted, duration) {
+  const frame = frameLength();
+  return sincePainted / frame >= Math.max(1, duration / frame) - FRAME_JITTER;
+}
+
 const pick = (list) => list[Math.floor(Math.random() * list.length)];
 
 function flash(testDisplay) {
@@ -49,16 +74,21 @@ function flash(testDisplay) {
   const duration = testDisplay ? TEST_DURATION_MS : config.durationMs;
 
   style.opacity = "1";
-  const t0 = performance.now();
-  // A frame's callbacks run before that frame is painted: hiding in the first one could take
-  // the text away before it was ever drawn, so the first frame only lets it be painted.
-  let firstFrame = true;
+  // A frame's callbacks run before that frame is painted, so the first frame is the one that
+  // paints the text: it is never hidden there, and its timestamp is where the count begins.
+  let paintedAt = null;
+  let previous = null;
   const onFrame = (t) => {
-    if (!firstFrame && t - t0 >= duration) {
-      style.opacity = "0";
-      return;
+    if (paintedAt === null) {
+      paintedAt = previous = t;
+    } else if (t > previous) {
+      noteFrameInterval(t - previous);
+      previous = t;
+      if (shownLongEnough(t - paintedAt, duration)) {
+        style.opacity = "0";
+        return;
+      }
     }
-    firstFrame = false;
     requestAnimationFrame(onFrame);
   };
   requestAnimationFrame(onFrame);

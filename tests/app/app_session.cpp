@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/app/xorg_dummy.h"
+
 namespace apptest {
 namespace {
 
@@ -57,19 +59,34 @@ bool storedOnDisk(const std::string& home, const std::string& text) {
   return false;
 }
 
+static XServer chosenServer = XServer::Xvfb;
+
 XSession& XSession::instance() {
   static XSession session;
   return session;
 }
 
-XSession::XSession() : xvfb_(std::make_unique<QProcess>()) {
+void XSession::use(XServer server) {
+  chosenServer = server;
+}
+
+static std::string startXvfb(QProcess& server) {
   // -displayfd writes the number of a free display to our end of the pipe.
-  xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-  if (!xvfb_->waitForStarted() ||
-      !waitUntil([&] { return xvfb_->canReadLine() || xvfb_->state() == QProcess::NotRunning; })) {
+  server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+  if (!server.waitForStarted() ||
+      !waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; })) {
     throw std::runtime_error("Xvfb did not start");
   }
-  display_ = ":" + xvfb_->readLine().trimmed().toStdString();
+  return ":" + server.readLine().trimmed().toStdString();
+}
+
+XSession::XSession() : server_(std::make_unique<QProcess>()) {
+  if (chosenServer == XServer::XorgDummy) {
+    serverFiles_ = std::make_unique<QTemporaryDir>();
+    display_ = startXorgDummy(*server_, *serverFiles_);
+  } else {
+    display_ = startXvfb(*server_);
+  }
   startWindowManager();
   compositor_ = std::make_unique<QProcess>();
   compositor_->setProcessEnvironment(sessionEnvironment(display_));
@@ -108,7 +125,7 @@ void XSession::restartWindowManager() {
 }
 
 XSession::~XSession() {
-  for (auto* process : {compositor_.get(), windowManager_.get(), xvfb_.get()}) {
+  for (auto* process : {compositor_.get(), windowManager_.get(), server_.get()}) {
     if (!process) continue;
     process->kill();
     process->waitForFinished();

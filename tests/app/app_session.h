@@ -27,10 +27,18 @@ struct Geometry {
 // Whether the page origin's storage on disk, under a home that App used, holds `text`.
 bool storedOnDisk(const std::string& home, const std::string& text);
 
+// The X server a test binary's session runs on.
+enum class XServer {
+  Xvfb,       // one 1920x1080 screen for the whole run
+  XorgDummy,  // monitors that change at run time (tests/app/xorg_dummy.h)
+};
+
 class XSession {
  public:
   // One session per test binary, started on first use.
   static XSession& instance();
+  // Chooses the server of this binary's session; only before its first use.
+  static void use(XServer server);
   ~XSession();
 
   const std::string& display() const { return display_; }
@@ -73,8 +81,8 @@ class XSession {
   std::vector<std::string> popupMenus(qint64 pid) const;
 
   std::string display_;
-  std::unique_ptr<QTemporaryDir> noTrayConfig_;
-  std::unique_ptr<QProcess> xvfb_, windowManager_, compositor_;
+  std::unique_ptr<QTemporaryDir> noTrayConfig_, serverFiles_;
+  std::unique_ptr<QProcess> server_, windowManager_, compositor_;
 };
 
 // The session every test of this binary shares.

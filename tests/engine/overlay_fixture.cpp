@@ -31,9 +31,9 @@ void OverlayTest::waitHidden(int index) {
   waitFor(frames + "?.length > 0 && " + frames + ".at(-1).opacity === '0'");
 }
 
-double OverlayTest::lastFrameAfterMs(int index) {
-  const std::string flash = "__probe.flashes[" + std::to_string(index) + "]";
-  return overlay(flash + ".frames.at(-1).t - " + flash + ".start").get<double>();
+double OverlayTest::shownForMs(int index) {
+  const std::string frames = "__probe.flashes[" + std::to_string(index) + "].frames";
+  return overlay(frames + ".at(-1).t - " + frames + "[0].t").get<double>();
 }
 
 }  // namespace overlay_test

@@ -47,9 +47,9 @@ class OverlayTest : public ::testing::Test {
   static int flashCount() { return overlay("__probe.flashes.length").get<int>(); }
   // Waits until flash `index` has been hidden again (its last frame ended with opacity 0).
   static void waitHidden(int index);
-  // From the start of flash `index` to the last frame its loop ran in. The probe notes the start
-  // just after the page takes T0, so a flash hidden at its deadline d gives a little under d.
-  static double lastFrameAfterMs(int index);
+  // From the frame that painted flash `index` to the last frame its loop ran in, the one that hid
+  // it: a flash of d ms gives d, less at most a tenth of a frame that frame jitter may take.
+  static double shownForMs(int index);
 };
 
 }  // namespace overlay_test

@@ -15,11 +15,13 @@ namespace overlay_probe {
 //     noted for the latest flash, whose text is the one on screen. cutShort: an earlier flash's
 //     loop still ran when this one began, and may hide it at the earlier deadline.
 //   painted(i): how many frames of flash i ended with opacity 1.
+//   holdFrames: when true, animation frames are held, not run: frame(t) runs the callbacks asked
+//     for so far as one frame with timestamp t, as the engine runs a frame's callbacks.
 //   idle(): no frame loop is running.
 //   afterFrame(): resolves in a task just after the next frame's callbacks, that is about a whole
 //     frame before the following one.
 inline constexpr const char* kScript = R"js((() => {
-  const probe = { random: [], holdTimers: false, timers: [], flashes: [] };
+  const probe = { random: [], holdTimers: false, holdFrames: false, timers: [], flashes: [] };
   let inFrame = false;
   let framesAsked = 0;
   window.__probe = probe;
@@ -54,7 +56,18 @@ inline constexpr const char* kScript = R"js((() => {
     timer.run();
   };
 
-  const realRequestFrame = window.requestAnimationFrame.bind(window);
+  const engineRequestFrame = window.requestAnimationFrame.bind(window);
+  let heldFrame = [];
+  const realRequestFrame = (callback) => {
+    if (!probe.holdFrames) return engineRequestFrame(callback);
+    heldFrame.push(callback);
+    return heldFrame.length;
+  };
+  probe.frame = (t) => {
+    const callbacks = heldFrame;
+    heldFrame = [];
+    for (const callback of callbacks) callback(t);
+  };
   const element = () => document.getElementById("flash");
   const record = (t) => {
     const flash = probe.flashes[probe.flashes.length - 1];
@@ -83,7 +96,7 @@ inline constexpr const char* kScript = R"js((() => {
   };
   probe.idle = () => framesAsked === 0;
   probe.afterFrame = () =>
-    new Promise((resolve) => realRequestFrame(() => realSetTimeout(resolve, 0)));
+    new Promise((resolve) => engineRequestFrame(() => realSetTimeout(resolve, 0)));
   probe.painted = (i) => probe.flashes[i].frames.filter((frame) => frame.opacity === "1").length;
 })();)js";
 

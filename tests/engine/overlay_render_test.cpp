@@ -189,8 +189,8 @@ TEST_F(Render, ConfigurationDuringAVisibleFlashLeavesItUnchanged) {
 TEST_F(Render, TestFlashLastsTheTestDurationWhateverTheConfiguration) {
   flashWith({{"durationMs", 5000}, {"testMode", false}});
   waitHidden(0);
-  EXPECT_GE(lastFrameAfterMs(0), 549);
-  EXPECT_LT(lastFrameAfterMs(0), 2000);  // far from the 5 s of durationMs
+  EXPECT_GE(shownForMs(0), 548);
+  EXPECT_LT(shownForMs(0), 2000);  // far from the 5 s of durationMs
 }
 
 TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
@@ -212,7 +212,7 @@ TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
   EXPECT_LT(overlay("__probe.painted(1)").get<int>(), 30);
   // ... and its own loop still ran to its own deadline.
   waitFor("__probe.idle()");
-  EXPECT_GE(lastFrameAfterMs(1), 549);
+  EXPECT_GE(shownForMs(1), 548);
 }
 
 }  // namespace

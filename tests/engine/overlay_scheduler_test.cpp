@@ -137,14 +137,14 @@ TEST_F(OverlayTest, ScheduledFlashUsesTestDisplayWhenTestModeIsOn) {
   ASSERT_EQ(pendingDelays().size(), 1u);
   fireTimer();
   waitHidden(0);
-  EXPECT_GE(lastFrameAfterMs(0), 549);
+  EXPECT_GE(shownForMs(0), 548);
 }
 
 TEST_F(OverlayTest, TestFlashWhileStoppedIsShownAndTheSchedulerStaysStopped) {
   holdTimers();
   send("qmr-flash-now");
   waitHidden(0);
-  EXPECT_GE(lastFrameAfterMs(0), 549);
+  EXPECT_GE(shownForMs(0), 548);
   EXPECT_GE(overlay("__probe.painted(0)").get<int>(), 1);
   EXPECT_EQ(overlay("__probe.timers.length"), 0);
 }
@@ -158,7 +158,7 @@ TEST_F(OverlayTest, StopDuringAVisibleFlashLetsItEndAtItsDeadline) {
   EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "1");
   EXPECT_EQ(pendingDelays().size(), 0u);
   waitHidden(0);
-  EXPECT_GE(lastFrameAfterMs(0), 549);
+  EXPECT_GE(shownForMs(0), 548);
 }
 
 }  // namespace
