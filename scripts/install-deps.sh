@@ -21,6 +21,8 @@ packages=(
   xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
   # the small X session manager that ends a session in the app tests
   libsm-dev
+  # the icon drawn from its artwork; the Debian package and the checks of what it installs
+  librsvg2-bin lintian desktop-file-utils appstream
   # Windows-only code, cross-compiled and run under Wine
   g++-mingw-w64-x86-64-posix wine wine64
 )
