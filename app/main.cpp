@@ -9,6 +9,7 @@
 #include "shell/control_window.h"
 #include "shell/setup.h"
 #include "windowshell/data_folder.h"
+#include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/window_shell.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   const std::vector<windowshell::Facility> facilities = app::facilities(configuration);
 
   windowshell::SchemeHandler::registerScheme();
+  windowshell::chooseWindowPlatform();
   QApplication application(argc, argv);
   try {
     // A later start on the same data folder only brings the running program to the front.

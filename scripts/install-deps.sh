@@ -19,6 +19,8 @@ packages=(
   libglib2.0-bin
   # a private display with a tray, a compositor and the X tools the tests drive it with
   xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
+  # a headless Wayland session with XWayland and a tray for X icons
+  weston xwayland qt6-wayland trayer
   # the small X session manager that ends a session in the app tests
   libsm-dev
   # the icon drawn from its artwork; the Debian package and the checks of what it installs

@@ -7,4 +7,6 @@ Qt::WindowFlags withoutTaskbarButton() {
   return Qt::Tool;
 }
 
+void chooseWindowPlatform() {}
+
 }  // namespace windowshell
