@@ -4,8 +4,12 @@
 
 #include "app/configuration_thread.h"
 #include "app/facilities.h"
+#include "app/single_instance.h"
 #include "config/config.h"
+#include "shell/control_window.h"
 #include "shell/setup.h"
+#include "windowshell/data_folder.h"
+#include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/window_shell.h"
@@ -15,12 +19,20 @@ int main(int argc, char** argv) {
   const std::vector<windowshell::Facility> facilities = app::facilities(configuration);
 
   windowshell::SchemeHandler::registerScheme();
+  windowshell::chooseWindowPlatform();
   QApplication application(argc, argv);
   try {
+    // A later start on the same data folder only brings the running program to the front.
+    const auto instance =
+        app::SingleInstance::claim(windowshell::dataFolder(configuration), "reveal");
+    if (!instance) return 0;
     windowshell::WindowShell shell(configuration, facilities,
                                    {.setup = shell::setup, .windowEvent = shell::onWindowEvent});
     windowshell::quitCleanlyOnSystemRequest([&shell](int code) { shell.requestExit(code); });
     windowshell::quitCleanlyOnPlatformQuit([&shell](int code) { shell.requestExit(code); });
+    instance->onRequest("reveal",
+                        [&shell] { shell::revealControlWindow(windowshell::AppHandle(shell)); });
+    instance->onRequest("quit", [&shell] { shell.requestExit(0); });
     return shell.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());

@@ -87,7 +87,7 @@ Configuration Configuration::build() {
   c.facilities_ = nlohmann::json::object();
   c.facilities_["updater"] = {{"endpoints", nlohmann::json::array({QUILMARA_UPDATER_ENDPOINT})},
                               {"pubkey", QUILMARA_UPDATER_PUBKEY}};
-  c.icon_ = drawDefaultIcon();
+  c.icon_ = programIcon();
   c.grants_ = buildGrants();
   return c;
 }

@@ -4,7 +4,7 @@
 
 namespace config {
 
-// The program's mark: a warm gold ring around a small spark, on a transparent ground.
-Icon drawDefaultIcon();
+// The program's mark at 16 pixels: a gold ring around a spark on a dark tile.
+Icon programIcon();
 
 }  // namespace config

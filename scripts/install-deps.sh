@@ -21,8 +21,12 @@ packages=(
   xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
   # an X server whose monitors change at run time (dummy video driver) and xrandr to change them
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # a headless Wayland session with XWayland and a tray for X icons
+  weston xwayland qt6-wayland trayer
   # the small X session manager that ends a session in the app tests
   libsm-dev
+  # the icon drawn from its artwork; the Debian package and the checks of what it installs
+  librsvg2-bin lintian desktop-file-utils appstream
   # Windows-only code, cross-compiled and run under Wine
   g++-mingw-w64-x86-64-posix wine wine64
   # the Windows installer, built and tried under Wine

@@ -14,4 +14,9 @@ Qt::WindowFlags withoutTaskbarButton();
 // lets a program take the foreground.
 void bringToForeground(QWidget& window);
 
+// Before the application object exists: picks the windowing platform where the default one cannot
+// place, stack or pass clicks through the overlay (a Wayland session runs it through XWayland).
+// A platform the user chose (QT_QPA_PLATFORM) stays.
+void chooseWindowPlatform();
+
 }  // namespace windowshell

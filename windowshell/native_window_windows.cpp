@@ -15,4 +15,7 @@ void bringToForeground(QWidget& window) {
   window.activateWindow();  // Qt's own focus state follows
 }
 
+// Windows places, stacks and passes clicks through the overlay with its default platform.
+void chooseWindowPlatform() {}
+
 }  // namespace windowshell

@@ -17,4 +17,13 @@ void bringToForeground(QWidget& window) {
   window.activateWindow();
 }
 
+void chooseWindowPlatform() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+  // Wayland lets no window place itself over a monitor, stay above others or let clicks through
+  // without protocols few compositors offer; XWayland does all three.
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                       qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland");
+  if (wayland) qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 }  // namespace windowshell

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -17,6 +16,7 @@
 #include "pages/serve.h"
 #include "windowshell/builtin_commands.h"
 #include "windowshell/command_channel.h"
+#include "windowshell/data_folder.h"
 #include "windowshell/event_router.h"
 #include "windowshell/icon.h"
 #include "windowshell/monitor_watch.h"
@@ -126,9 +126,7 @@ void WindowShell::setUrlOpener(std::function<bool(const std::string&)> opener) {
 }
 
 std::string WindowShell::dataFolder() const {
-  // %LOCALAPPDATA% on Windows, $XDG_DATA_HOME (~/.local/share) elsewhere.
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return (base + QStringLiteral("/") + QString::fromStdString(config_.identifier())).toStdString();
+  return windowshell::dataFolder(config_);
 }
 
 void WindowShell::createWindows() {

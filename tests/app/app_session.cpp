@@ -270,6 +270,12 @@ void XSession::addMessage(const std::string& controlWindow, const std::string& t
   tool({"xdotool", "key", "Return"});
 }
 
+void XSession::enableStartAtLogin(const std::string& controlWindow) const {
+  constexpr int kToSettingsX = 465, kToSettingsY = 33, kSwitchX = 452, kSwitchY = 719;
+  click(controlWindow, kToSettingsX, kToSettingsY);
+  click(controlWindow, kSwitchX, kSwitchY);
+}
+
 std::string XSession::pixels(const std::string& windowId) const {
   return tool({"import", "-window", QString::fromStdString(windowId), "-depth", "8", "rgb:-"});
 }
@@ -288,7 +294,8 @@ static QString homesFolder() {
   return homes.path();
 }
 
-App::App(std::optional<std::string> home, const QStringList& extraEnvironment) {
+App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
+         const std::optional<std::string>& program) {
   if (home) {
     home_ = *home;
   } else {
@@ -310,7 +317,7 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment) {
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   }
   process_.setProcessEnvironment(env);
-  process_.start(QUILMARA_EXECUTABLE, {});
+  process_.start(QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE)), {});
   if (!process_.waitForStarted()) throw std::runtime_error("quilmara did not start");
 }
 

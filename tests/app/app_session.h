@@ -67,6 +67,8 @@ class XSession {
                                          const std::string& name) const;
   // Adds a message in the control page through its "Ajouter" button, typing its text.
   void addMessage(const std::string& controlWindow, const std::string& text) const;
+  // Switches start at login on in the control page's settings view.
+  void enableStartAtLogin(const std::string& controlWindow) const;
   // The window's pixels, as raw RGB, one byte a channel.
   std::string pixels(const std::string& windowId) const;
 
@@ -92,9 +94,11 @@ inline XSession& x() {
 
 class App {
  public:
-  // Starts the program with fresh data and config folders unless `home` names earlier ones.
+  // Starts the program with fresh data and config folders unless `home` names earlier ones;
+  // the one this build made unless `program` names another.
   explicit App(std::optional<std::string> home = std::nullopt,
-               const QStringList& extraEnvironment = {});
+               const QStringList& extraEnvironment = {},
+               const std::optional<std::string>& program = std::nullopt);
   ~App();
 
   const std::string& home() const { return home_; }

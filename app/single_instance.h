@@ -1,0 +1,41 @@
+// One running program per user and data folder. The first start listens on a local socket named
+// after the data folder; a later start sends it one request and ends.
+//
+// The protocol is one word per line each way: a request ("reveal", "quit") and the answer "ok",
+// or "unknown" for a word the running program does not know.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace app {
+
+class SingleInstance : public QObject {
+ public:
+  // Claims the data folder for this process; nullptr when a running program holds it and has
+  // answered `request`. A guard left behind by a program that was killed is taken over. Throws
+  // when the folder is held by a program that does not answer, or the socket cannot be made.
+  // Needs the application object; creates no window.
+  static std::unique_ptr<SingleInstance> claim(const std::string& dataFolder,
+                                               const std::string& request);
+  ~SingleInstance() override;
+
+  // What a request from a later start does here. Handlers run on the event loop's thread, after
+  // the answer went out.
+  void onRequest(const std::string& word, std::function<void()> handler);
+
+ private:
+  explicit SingleInstance(std::unique_ptr<QLocalServer> server);
+  void serve(QLocalSocket* socket);
+
+  std::unique_ptr<QLocalServer> server_;
+  std::map<std::string, std::function<void()>> handlers_;
+};
+
+}  // namespace app
