@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "shell/setup.h"
 #include "windowshell/quit_signals.h"
+#include "windowshell/rendering.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/window_shell.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   const std::vector<windowshell::Facility> facilities = app::facilities(configuration);
 
   windowshell::SchemeHandler::registerScheme();
+  windowshell::drawInSoftware();
   QApplication application(argc, argv);
   try {
     windowshell::WindowShell shell(configuration, facilities,
