@@ -11,6 +11,7 @@
 #include "windowshell/data_folder.h"
 #include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"
+#include "windowshell/rendering.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/window_shell.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 
   windowshell::SchemeHandler::registerScheme();
   windowshell::chooseWindowPlatform();
+  windowshell::drawInSoftware();
   QApplication application(argc, argv);
   try {
     // A later start on the same data folder only brings the running program to the front.

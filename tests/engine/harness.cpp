@@ -10,6 +10,7 @@
 
 #include "app/facilities.h"
 #include "shell/control_window.h"
+#include "windowshell/rendering.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/web_page.h"
 
@@ -42,6 +43,7 @@ Shell::Shell() {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome_));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome_));
   windowshell::SchemeHandler::registerScheme();
+  windowshell::drawInSoftware();
   static int argc = 1;
   static char name[] = "quilmara-engine-test";
   static char* argv[] = {name, nullptr};
