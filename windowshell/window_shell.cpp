@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -17,6 +17,7 @@
 #include "pages/serve.h"
 #include "windowshell/builtin_commands.h"
 #include "windowshell/command_channel.h"
+#include "windowshell/data_folder.h"
 #include "windowshell/event_router.h"
 #include "windowshell/icon.h"
 #include "windowshell/scheme_handler.h"
@@ -51,6 +52,11 @@ QWebEngineScript callLayerScript(const std::string& key) {
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
   return script;
+}
+
+bool onADesktop() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
 int toPhysical(double logical, double scale) {
@@ -128,9 +134,7 @@ std::string WindowShell::dataFolder() const {
 
 void WindowShell::createWindows() {
   const QString folder = QString::fromStdString(dataFolder());
-  if (!QDir().mkpath(folder)) {
-    throw WindowError("cannot create the data folder " + folder.toStdString());
-  }
+  ensureWritableDataFolder(folder);
   profile_ = new QWebEngineProfile(QStringLiteral("quilmara"), this);
   profile_->setPersistentStoragePath(folder);
   profile_->setCachePath(folder + QStringLiteral("/cache"));
@@ -167,9 +171,20 @@ void WindowShell::onLoopReady() {
   try {
     start();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", e.what());
+    const std::string message = std::string("Failed to setup app: ") + e.what();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    // Without its storage the program refuses to run; a user who started it from the desktop
+    // sees no terminal, so they are told in a box too.
+    if (dynamic_cast<const DataFolderError*>(&e)) tellUser(message);
     QCoreApplication::exit(1);
   }
+}
+
+void WindowShell::tellUser(const std::string& message) const {
+  if (!onADesktop()) return;
+  QMessageBox::critical(nullptr, QString::fromStdString(config_.productName()),
+                        QString::fromStdString(message));
 }
 
 int WindowShell::run() {

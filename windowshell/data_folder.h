@@ -1,0 +1,20 @@
+// The per-user folder that holds the web profile. Without a folder it can write, the engine keeps
+// local storage in memory only and the message list would be lost at quit without a word.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace windowshell {
+
+// The folder cannot hold the profile; what() names the folder and the system's error.
+class DataFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates `folder` if it is missing, then writes and removes a probe file in it. Throws
+// DataFolderError when either fails; nothing else in the folder is touched.
+void ensureWritableDataFolder(const QString& folder);
+
+}  // namespace windowshell
