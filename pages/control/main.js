@@ -216,8 +216,17 @@ function wireRow(row, msg) {
     if (!commitEdit) commitEdit = beginEdit(row, msg, () => (commitEdit = null));
   };
 
+  // Whether a click toggles is decided where the press began: committing an edit ends edit mode
+  // and replaces the glyph under the pointer before the click reaches the row.
+  const actions = row.querySelector(".msg-actions");
+  let pressKeepsFlag = false;
+  row.addEventListener("pointerdown", (event) => {
+    pressKeepsFlag = commitEdit !== null || actions.contains(event.target);
+  });
   row.addEventListener("click", (event) => {
-    if (commitEdit || event.target.closest(".msg-actions")) return;
+    const keepsFlag = pressKeepsFlag || commitEdit || event.composedPath().includes(actions);
+    pressKeepsFlag = false;
+    if (keepsFlag) return;
     msg.active = !msg.active;
     row.classList.toggle("active", msg.active);
     listChanged();
