@@ -349,14 +349,20 @@ function setSwitch(switchEl, on) {
   switchEl.setAttribute("aria-checked", String(on));
 }
 
-async function toggleAutostart(switchEl) {
+// Each change is asked for once the one before it has answered: the facility runs its calls on
+// worker threads, and two quick clicks must leave the entry as the last one said.
+let autostartChanges = Promise.resolve();
+
+function toggleAutostart(switchEl) {
   const on = !isOn(switchEl);
   setSwitch(switchEl, on);
-  try {
-    await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
-  } catch (error) {
-    console.error("autostart toggle failed", error);
-  }
+  autostartChanges = autostartChanges.then(async () => {
+    try {
+      await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+    } catch (error) {
+      console.error("autostart toggle failed", error);
+    }
+  });
 }
 
 function showView(id) {
