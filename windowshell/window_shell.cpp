@@ -20,6 +20,7 @@
 #include "windowshell/data_folder.h"
 #include "windowshell/event_router.h"
 #include "windowshell/icon.h"
+#include "windowshell/page_closing.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
@@ -219,6 +220,11 @@ Tray* WindowShell::tray(std::string_view id) const {
 
 void WindowShell::closePages() {
   trays_.clear();
+  std::vector<QWebEnginePage*> pages;
+  for (const auto& window : windows_) {
+    if (window) pages.push_back(&window->page());
+  }
+  tellPagesClosing(pages, std::chrono::seconds(2));
   for (auto& window : windows_) delete window.data();
   windows_.clear();
   delete profile_;

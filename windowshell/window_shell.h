@@ -80,7 +80,8 @@ class WindowShell : public QObject, public ProcessControl {
   void addTray(TrayOptions options);
   Tray* tray(std::string_view id) const;
 
-  // Destroys every page, then the profile, so that the pages' storage is written out.
+  // Lets every page finish what the user left open (bounded), then destroys every page, then
+  // the profile, so that the pages' storage is written out.
   void closePages();
 
   // Replaces how links leave the program (the system's default handler), e.g. in tests.

@@ -134,6 +134,11 @@ const ENTRANCE_STEP_MS = 28;
 const ENTRANCE_MAX_MS = 300;
 const LEAVE_MS = 150;
 
+// What the user has done but the list does not hold yet: edits not confirmed, and deletes whose
+// row is still fading. Both are finished when the program closes the page.
+const openEdits = new Set(); // their commit functions
+const fadingDeletes = new Map(); // timer -> the delete's last step
+
 // Rows carry their own copy of the drawing: thousands of <use> references cost far more to lay
 // out than plain paths.
 function icon(name) {
@@ -260,6 +265,7 @@ function beginEdit(row, msg, onEnd) {
   const commit = () => {
     if (ended) return;
     ended = true;
+    openEdits.delete(commit);
     const text = input.value.trim();
     if (text !== "") msg.text = text;
     textEl.textContent = msg.text;
@@ -283,6 +289,7 @@ function beginEdit(row, msg, onEnd) {
   input.addEventListener("blur", commit);
   input.focus();
   input.select();
+  openEdits.add(commit);
   return commit;
 }
 
@@ -315,11 +322,24 @@ async function deleteMessage(row, msg) {
   if (!(await confirmDelete(msg.text))) return;
   messages = messages.filter((m) => m.id !== msg.id);
   row.classList.add("leaving");
-  setTimeout(() => {
+  const finish = () => {
+    fadingDeletes.delete(timer);
     row.remove();
     if (messages.length === 0) showEmpty();
     listChanged();
-  }, LEAVE_MS);
+  };
+  const timer = setTimeout(finish, LEAVE_MS);
+  fadingDeletes.set(timer, finish);
+}
+
+// The window shell dispatches "quilmara-closing" on the window just before it closes the page,
+// on every way out of the program, and waits for the listeners.
+function finishPendingChanges() {
+  for (const commit of [...openEdits]) commit();
+  for (const [timer, finish] of [...fadingDeletes]) {
+    clearTimeout(timer);
+    finish();
+  }
 }
 
 // ---- Confirmation dialog --------------------------------------------------------------------
@@ -434,6 +454,8 @@ function start() {
     byId(id).addEventListener("input", () => sendConfig());
   }
   for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
+
+  window.addEventListener("quilmara-closing", finishPendingChanges);
 
   byId("to-settings").addEventListener("click", () => showView("view-settings"));
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
