@@ -307,12 +307,18 @@ function renderList() {
   listEl.replaceChildren(...rows);
 }
 
+// Appends the record's row, without entrance; returns it with its edit function.
+function appendRow(msg) {
+  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
+  const created = createRow(msg);
+  listEl.append(created.row);
+  return created;
+}
+
 function addMessage() {
   const msg = record(newId(), "Nouvelle affirmation", true);
   messages.push(msg);
-  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
-  const { row, edit } = createRow(msg);
-  listEl.append(row);
+  const { row, edit } = appendRow(msg);
   row.scrollIntoView({ block: "nearest" });
   listChanged();
   edit();
@@ -385,6 +391,55 @@ function toggleAutostart(switchEl) {
   });
 }
 
+// ---- Message file ---------------------------------------------------------------------------
+
+const counted = (n, one, many) => (n === 1 ? `1 ${one}` : `${n} ${many}`);
+
+function showTransferStatus(text, failed = false) {
+  const status = byId("transfer-status");
+  status.textContent = text;
+  status.classList.toggle("failed", failed);
+}
+
+// The file is chosen in the system's dialog and written by the native side.
+async function exportMessages() {
+  try {
+    const result = await invoke("plugin:messages|export", { texts: messages.map((m) => m.text) });
+    if (result === null) return;
+    showTransferStatus(counted(result.count, "message exporté", "messages exportés"));
+  } catch (error) {
+    showTransferStatus(String(error), true);
+  }
+}
+
+// Appends the file's messages that the list does not hold yet, active.
+async function importMessages() {
+  try {
+    const texts = await invoke("plugin:messages|import");
+    if (texts === null) return;
+    const known = new Set(messages.map((m) => m.text.trim()));
+    const added = [];
+    for (const text of texts) {
+      if (known.has(text)) continue;
+      known.add(text);
+      added.push(text);
+    }
+    for (const text of added) {
+      const msg = record(newId(), text, true);
+      messages.push(msg);
+      appendRow(msg);
+    }
+    if (added.length > 0) listChanged();
+    showTransferStatus(
+      added.length === 0
+        ? "Aucun nouveau message"
+        : counted(added.length, "message ajouté", "messages ajoutés"),
+    );
+  } catch (error) {
+    showTransferStatus(String(error), true);
+  }
+}
+
 function showView(id) {
   for (const view of document.querySelectorAll(".view")) {
     view.classList.toggle("is-active", view.id === id);
@@ -445,6 +500,8 @@ function start() {
   autostartEl.addEventListener("click", () => toggleAutostart(autostartEl));
 
   byId("add-msg").addEventListener("click", addMessage);
+  byId("export-msgs").addEventListener("click", exportMessages);
+  byId("import-msgs").addEventListener("click", importMessages);
   byId("test-now").addEventListener("click", async () => {
     await sendConfig();
     await sendCommand("qmr-flash-now");
