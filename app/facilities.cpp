@@ -1,6 +1,7 @@
 #include "app/facilities.h"
 
 #include "integration/autostart/autostart_facility.h"
+#include "integration/messagefile/message_file_facility.h"
 #include "integration/updater/updater_facility.h"
 
 namespace app {
@@ -12,7 +13,8 @@ std::vector<windowshell::Facility> facilities(const config::Configuration& confi
   const nlohmann::json* settings = configuration.facilitySettings("updater");
   return {autostart::autostartFacility(std::nullopt, {}),
           updater::updaterFacility(settings ? *settings : nlohmann::json::object(),
-                                   std::move(environment))};
+                                   std::move(environment)),
+          messagefile::messageFileFacility()};
 }
 
 }  // namespace app

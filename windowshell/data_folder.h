@@ -1,6 +1,9 @@
-// Where the program keeps the user's data: the web profile and the stored message list.
+// The per-user folder that holds the web profile. Without a folder it can write, the engine keeps
+// local storage in memory only and the message list would be lost at quit without a word.
 #pragma once
 
+#include <QString>
+#include <stdexcept>
 #include <string>
 
 #include "config/config.h"
@@ -9,5 +12,15 @@ namespace windowshell {
 
 // %LOCALAPPDATA%\<identifier> on Windows, $XDG_DATA_HOME/<identifier> (~/.local/share) elsewhere.
 std::string dataFolder(const config::Configuration& config);
+
+// The folder cannot hold the profile; what() names the folder and the system's error.
+class DataFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Creates `folder` if it is missing, then writes and removes a probe file in it. Throws
+// DataFolderError when either fails; nothing else in the folder is touched.
+void ensureWritableDataFolder(const QString& folder);
 
 }  // namespace windowshell

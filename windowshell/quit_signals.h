@@ -6,8 +6,9 @@
 
 namespace windowshell {
 
-// The system's own requests: SIGTERM and SIGINT on POSIX systems, the end-of-session query and
-// our installer's quit request on Windows. Call once, after the application object exists.
+// The system's own requests: SIGTERM, SIGINT and SIGHUP on POSIX systems, the end-of-session
+// query and our installer's quit request on Windows. Call once, after the application object
+// exists.
 void quitCleanlyOnSystemRequest(std::function<void(int code)> requestExit);
 
 // The platform telling the application to quit (an X session manager ending the session, a

@@ -31,6 +31,7 @@ void quitCleanlyOnSystemRequest(std::function<void(int)> requestExit) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &action, nullptr);
   ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);  // the terminal that started the program went away
 }
 
 }  // namespace windowshell

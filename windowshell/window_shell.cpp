@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -20,6 +20,7 @@
 #include "windowshell/event_router.h"
 #include "windowshell/icon.h"
 #include "windowshell/monitor_watch.h"
+#include "windowshell/page_closing.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
@@ -52,6 +53,11 @@ QWebEngineScript callLayerScript(const std::string& key) {
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
   return script;
+}
+
+bool onADesktop() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
 
 int toPhysical(double logical, double scale) {
@@ -131,9 +137,7 @@ std::string WindowShell::dataFolder() const {
 
 void WindowShell::createWindows() {
   const QString folder = QString::fromStdString(dataFolder());
-  if (!QDir().mkpath(folder)) {
-    throw WindowError("cannot create the data folder " + folder.toStdString());
-  }
+  ensureWritableDataFolder(folder);
   profile_ = new QWebEngineProfile(QStringLiteral("quilmara"), this);
   profile_->setPersistentStoragePath(folder);
   profile_->setCachePath(folder + QStringLiteral("/cache"));
@@ -170,9 +174,20 @@ void WindowShell::onLoopReady() {
   try {
     start();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", e.what());
+    const std::string message = std::string("Failed to setup app: ") + e.what();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    // Without its storage the program refuses to run; a user who started it from the desktop
+    // sees no terminal, so they are told in a box too.
+    if (dynamic_cast<const DataFolderError*>(&e)) tellUser(message);
     QCoreApplication::exit(1);
   }
+}
+
+void WindowShell::tellUser(const std::string& message) const {
+  if (!onADesktop()) return;
+  QMessageBox::critical(nullptr, QString::fromStdString(config_.productName()),
+                        QString::fromStdString(message));
 }
 
 int WindowShell::run() {
@@ -211,6 +226,11 @@ Tray* WindowShell::tray(std::string_view id) const {
 
 void WindowShell::closePages() {
   trays_.clear();
+  std::vector<QWebEnginePage*> pages;
+  for (const auto& window : windows_) {
+    if (window) pages.push_back(&window->page());
+  }
+  tellPagesClosing(pages, std::chrono::seconds(2));
   for (auto& window : windows_) delete window.data();
   windows_.clear();
   delete profile_;

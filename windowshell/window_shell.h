@@ -85,7 +85,8 @@ class WindowShell : public QObject, public ProcessControl {
   Tray* tray(std::string_view id) const;
   void watchMonitors(std::function<void()> changed);
 
-  // Destroys every page, then the profile, so that the pages' storage is written out.
+  // Lets every page finish what the user left open (bounded), then destroys every page, then
+  // the profile, so that the pages' storage is written out.
   void closePages();
 
   // Replaces how links leave the program (the system's default handler), e.g. in tests.
@@ -97,6 +98,8 @@ class WindowShell : public QObject, public ProcessControl {
  private:
   void createWindows();
   void onLoopReady();
+  // A message box for a failure the user must see, when there is a desktop to show it on.
+  void tellUser(const std::string& message) const;
   std::string dataFolder() const;
 
   const config::Configuration& config_;

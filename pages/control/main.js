@@ -134,6 +134,11 @@ const ENTRANCE_STEP_MS = 28;
 const ENTRANCE_MAX_MS = 300;
 const LEAVE_MS = 150;
 
+// What the user has done but the list does not hold yet: edits not confirmed, and deletes whose
+// row is still fading. Both are finished when the program closes the page.
+const openEdits = new Set(); // their commit functions
+const fadingDeletes = new Map(); // timer -> the delete's last step
+
 // Rows carry their own copy of the drawing: thousands of <use> references cost far more to lay
 // out than plain paths.
 function icon(name) {
@@ -216,8 +221,17 @@ function wireRow(row, msg) {
     if (!commitEdit) commitEdit = beginEdit(row, msg, () => (commitEdit = null));
   };
 
+  // Whether a click toggles is decided where the press began: committing an edit ends edit mode
+  // and replaces the glyph under the pointer before the click reaches the row.
+  const actions = row.querySelector(".msg-actions");
+  let pressKeepsFlag = false;
+  row.addEventListener("pointerdown", (event) => {
+    pressKeepsFlag = commitEdit !== null || actions.contains(event.target);
+  });
   row.addEventListener("click", (event) => {
-    if (commitEdit || event.target.closest(".msg-actions")) return;
+    const keepsFlag = pressKeepsFlag || commitEdit || event.composedPath().includes(actions);
+    pressKeepsFlag = false;
+    if (keepsFlag) return;
     msg.active = !msg.active;
     row.classList.toggle("active", msg.active);
     listChanged();
@@ -251,6 +265,7 @@ function beginEdit(row, msg, onEnd) {
   const commit = () => {
     if (ended) return;
     ended = true;
+    openEdits.delete(commit);
     const text = input.value.trim();
     if (text !== "") msg.text = text;
     textEl.textContent = msg.text;
@@ -274,6 +289,7 @@ function beginEdit(row, msg, onEnd) {
   input.addEventListener("blur", commit);
   input.focus();
   input.select();
+  openEdits.add(commit);
   return commit;
 }
 
@@ -291,12 +307,18 @@ function renderList() {
   listEl.replaceChildren(...rows);
 }
 
+// Appends the record's row, without entrance; returns it with its edit function.
+function appendRow(msg) {
+  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
+  const created = createRow(msg);
+  listEl.append(created.row);
+  return created;
+}
+
 function addMessage() {
   const msg = record(newId(), "Nouvelle affirmation", true);
   messages.push(msg);
-  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
-  const { row, edit } = createRow(msg);
-  listEl.append(row);
+  const { row, edit } = appendRow(msg);
   row.scrollIntoView({ block: "nearest" });
   listChanged();
   edit();
@@ -306,11 +328,24 @@ async function deleteMessage(row, msg) {
   if (!(await confirmDelete(msg.text))) return;
   messages = messages.filter((m) => m.id !== msg.id);
   row.classList.add("leaving");
-  setTimeout(() => {
+  const finish = () => {
+    fadingDeletes.delete(timer);
     row.remove();
     if (messages.length === 0) showEmpty();
     listChanged();
-  }, LEAVE_MS);
+  };
+  const timer = setTimeout(finish, LEAVE_MS);
+  fadingDeletes.set(timer, finish);
+}
+
+// The window shell dispatches "quilmara-closing" on the window just before it closes the page,
+// on every way out of the program, and waits for the listeners.
+function finishPendingChanges() {
+  for (const commit of [...openEdits]) commit();
+  for (const [timer, finish] of [...fadingDeletes]) {
+    clearTimeout(timer);
+    finish();
+  }
 }
 
 // ---- Confirmation dialog --------------------------------------------------------------------
@@ -340,13 +375,68 @@ function setSwitch(switchEl, on) {
   switchEl.setAttribute("aria-checked", String(on));
 }
 
-async function toggleAutostart(switchEl) {
+// Each change is asked for once the one before it has answered: the facility runs its calls on
+// worker threads, and two quick clicks must leave the entry as the last one said.
+let autostartChanges = Promise.resolve();
+
+function toggleAutostart(switchEl) {
   const on = !isOn(switchEl);
   setSwitch(switchEl, on);
+  autostartChanges = autostartChanges.then(async () => {
+    try {
+      await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+    } catch (error) {
+      console.error("autostart toggle failed", error);
+    }
+  });
+}
+
+// ---- Message file ---------------------------------------------------------------------------
+
+const counted = (n, one, many) => (n === 1 ? `1 ${one}` : `${n} ${many}`);
+
+function showTransferStatus(text, failed = false) {
+  const status = byId("transfer-status");
+  status.textContent = text;
+  status.classList.toggle("failed", failed);
+}
+
+// The file is chosen in the system's dialog and written by the native side.
+async function exportMessages() {
   try {
-    await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+    const result = await invoke("plugin:messages|export", { texts: messages.map((m) => m.text) });
+    if (result === null) return;
+    showTransferStatus(counted(result.count, "message exporté", "messages exportés"));
   } catch (error) {
-    console.error("autostart toggle failed", error);
+    showTransferStatus(String(error), true);
+  }
+}
+
+// Appends the file's messages that the list does not hold yet, active.
+async function importMessages() {
+  try {
+    const texts = await invoke("plugin:messages|import");
+    if (texts === null) return;
+    const known = new Set(messages.map((m) => m.text.trim()));
+    const added = [];
+    for (const text of texts) {
+      if (known.has(text)) continue;
+      known.add(text);
+      added.push(text);
+    }
+    for (const text of added) {
+      const msg = record(newId(), text, true);
+      messages.push(msg);
+      appendRow(msg);
+    }
+    if (added.length > 0) listChanged();
+    showTransferStatus(
+      added.length === 0
+        ? "Aucun nouveau message"
+        : counted(added.length, "message ajouté", "messages ajoutés"),
+    );
+  } catch (error) {
+    showTransferStatus(String(error), true);
   }
 }
 
@@ -410,6 +500,8 @@ function start() {
   autostartEl.addEventListener("click", () => toggleAutostart(autostartEl));
 
   byId("add-msg").addEventListener("click", addMessage);
+  byId("export-msgs").addEventListener("click", exportMessages);
+  byId("import-msgs").addEventListener("click", importMessages);
   byId("test-now").addEventListener("click", async () => {
     await sendConfig();
     await sendCommand("qmr-flash-now");
@@ -419,6 +511,8 @@ function start() {
     byId(id).addEventListener("input", () => sendConfig());
   }
   for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
+
+  window.addEventListener("quilmara-closing", finishPendingChanges);
 
   byId("to-settings").addEventListener("click", () => showView("view-settings"));
   byId("to-messages").addEventListener("click", () => showView("view-messages"));

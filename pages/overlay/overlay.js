@@ -2,6 +2,11 @@ import { listen } from "./event-9h3ri8hZ.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
+// Flashes more often than about once a second can trigger seizures in photosensitive people.
+// The interval fields travel as typed (0, empty, negative, inverted while the user edits them),
+// so whatever the configuration holds, no flash starts sooner than this after the last one: the
+// fields' own lower bound. Test flashes keep the same distance.
+const MIN_GAP_MS = 1000;
 // Anchor of each grid cell as fractions of the viewport: column = index % 3, row = index / 3.
 const COLUMN_X = [0.2, 0.5, 0.8];
 const ROW_Y = [0.32, 0.68];
@@ -28,6 +33,8 @@ const config = Object.assign(Object.create(null), {
 
 const flashElement = document.getElementById("flash");
 let timer = null;
+let testFlashTimer = null;
+let lastFlashAt = -Infinity; // performance.now() when the last visible flash began
 
 // The frame length is read from the frames themselves: the median of the latest intervals
 // between consecutive frames, which a dropped frame does not move.
@@ -59,7 +66,7 @@ const pick = (list) => list[Math.floor(Math.random() * list.length)];
 function flash(testDisplay) {
   const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
   const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
-  if (messages.length === 0 || cells.length === 0) return;
+  if (messages.length === 0 || cells.length === 0) return false;
   const text = pick(messages);
   const cell = pick(cells);
 
@@ -92,21 +99,50 @@ function flash(testDisplay) {
     requestAnimationFrame(onFrame);
   };
   requestAnimationFrame(onFrame);
+  return true;
 }
 
-function armWait() {
+// Milliseconds until a flash may start at `now`; 0 or less when it may start now.
+const untilNextFlashAllowed = (now) => lastFlashAt + MIN_GAP_MS - now;
+
+// The time is taken once the text is up, so that the distance holds from the moment it shows.
+function startFlash(testDisplay) {
+  if (flash(testDisplay)) lastFlashAt = performance.now();
+}
+
+function armWait(now) {
   const span = Math.max(config.maxInterval - config.minInterval, MIN_SPAN_S);
   const wait = config.minInterval + Math.random() * span;
-  timer = setTimeout(onTimer, wait * 1000);
+  timer = setTimeout(onTimer, Math.max(wait * 1000, untilNextFlashAllowed(now)));
 }
 
 function onTimer() {
+  const now = performance.now();
+  // A test flash may have started during the wait: this one waits for its turn.
+  const tooSoonBy = untilNextFlashAllowed(now);
+  if (tooSoonBy > 0) {
+    timer = setTimeout(onTimer, tooSoonBy);
+    return;
+  }
   timer = null;
   // A flash that throws on a malformed configuration must not end the chain.
   try {
-    flash(config.testMode === true);
+    startFlash(config.testMode === true);
   } finally {
-    armWait();
+    armWait(now);
+  }
+}
+
+// A test flash asked for too soon is shown as soon as it may be; asking again meanwhile adds none.
+function flashNow() {
+  const tooSoonBy = untilNextFlashAllowed(performance.now());
+  if (tooSoonBy <= 0) {
+    startFlash(true);
+  } else if (testFlashTimer === null) {
+    testFlashTimer = setTimeout(() => {
+      testFlashTimer = null;
+      flashNow();
+    }, tooSoonBy);
   }
 }
 
@@ -118,7 +154,7 @@ function stop() {
 
 function start() {
   stop();
-  armWait();
+  armWait(performance.now());
 }
 
 const listenOrLog = (event, handler) =>
@@ -127,5 +163,5 @@ const listenOrLog = (event, handler) =>
 listenOrLog("qmr-config", (event) => Object.assign(config, event.payload));
 listenOrLog("qmr-start", start);
 listenOrLog("qmr-stop", stop);
-listenOrLog("qmr-flash-now", () => flash(true));
+listenOrLog("qmr-flash-now", flashNow);
 console.log("[quilmara-spike] overlay ready");

@@ -60,6 +60,86 @@ bool storedOnDisk(const std::string& home, const std::string& text) {
 }
 
 static XServer chosenServer = XServer::Xvfb;
+namespace {
+
+// LevelDB's write-ahead log: 32 KiB blocks of records (checksum, length, type), a write batch
+// split over several records when it crosses a block.
+std::vector<QByteArray> logBatches(const QByteArray& log) {
+  constexpr qsizetype kBlock = 32768, kHeader = 7;
+  std::vector<QByteArray> batches;
+  QByteArray pending;
+  for (qsizetype block = 0; block < log.size(); block += kBlock) {
+    qsizetype at = block;
+    const qsizetype end = std::min(block + kBlock, log.size());
+    while (end - at >= kHeader) {
+      const auto length = static_cast<qsizetype>(static_cast<unsigned char>(log[at + 4]) |
+                                                 static_cast<unsigned char>(log[at + 5]) << 8);
+      const int type = static_cast<unsigned char>(log[at + 6]);
+      if (type == 0 || at + kHeader + length > end) break;
+      const QByteArray data = log.mid(at + kHeader, length);
+      if (type == 1) batches.push_back(data);            // full
+      if (type == 2) pending = data;                     // first
+      if (type == 3) pending += data;                    // middle
+      if (type == 4) batches.push_back(pending + data);  // last
+      at += kHeader + length;
+    }
+  }
+  return batches;
+}
+
+bool readVarint(const QByteArray& bytes, qsizetype& at, quint32& value) {
+  value = 0;
+  for (int shift = 0; shift <= 28 && at < bytes.size(); shift += 7) {
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    value |= static_cast<quint32>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+// The engine stores a text with a leading format byte: 1 for Latin-1, 0 for UTF-16LE.
+std::string storedText(const QByteArray& value) {
+  if (value.isEmpty()) return "";
+  const QByteArray body = value.mid(1);
+  if (value[0] == 1) return QString::fromLatin1(body).toStdString();
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2)
+      .toStdString();
+}
+
+}  // namespace
+
+nlohmann::json lastStoredTexts(const std::string& home) {
+  const QDir folder(QString::fromStdString(home) +
+                    "/data/com.norvendale.quilmara/Local Storage/leveldb");
+  // The newest log holds the latest run's writes; its name is the highest number.
+  const QStringList logs = folder.entryList({"*.log"}, QDir::Files, QDir::Name);
+  if (logs.isEmpty()) return nullptr;
+  QFile file(folder.filePath(logs.last()));
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  std::optional<std::string> last;
+  for (const QByteArray& batch : logBatches(file.readAll())) {
+    qsizetype at = 12;  // sequence number and count
+    while (at < batch.size()) {
+      const bool put = batch[at++] == 1;
+      quint32 keyLength = 0, valueLength = 0;
+      if (!readVarint(batch, at, keyLength)) break;
+      const QByteArray key = batch.mid(at, keyLength);
+      at += keyLength;
+      QByteArray value;
+      if (put) {
+        if (!readVarint(batch, at, valueLength)) break;
+        value = batch.mid(at, valueLength);
+        at += valueLength;
+      }
+      if (!key.endsWith("quilmara.messages.v1")) continue;
+      last = put ? std::optional(storedText(value)) : std::nullopt;
+    }
+  }
+  if (!last) return nullptr;
+  nlohmann::json texts = nlohmann::json::array();
+  for (const auto& record : nlohmann::json::parse(*last)) texts.push_back(record["text"]);
+  return texts;
+}
 
 XSession& XSession::instance() {
   static XSession session;
@@ -261,13 +341,26 @@ std::optional<std::string> XSession::frameButton(const std::string& windowId,
   return button.captured(1).toStdString();
 }
 
-void XSession::addMessage(const std::string& controlWindow, const std::string& text) const {
+void XSession::addMessage(const std::string& controlWindow, const std::string& text,
+                          bool confirm) const {
   // Where "Ajouter" sits in the page; it adds a row in edit mode with its text selected, so
   // typing replaces it.
   constexpr int kAddX = 434, kAddY = 94;
   click(controlWindow, kAddX, kAddY);
   tool({"xdotool", "type", "--delay", "20", QString::fromStdString(text)});
-  tool({"xdotool", "key", "Return"});
+  if (confirm) tool({"xdotool", "key", "Return"});
+}
+
+// Where the first row's delete button and the dialog's "Supprimer" sit in the control page.
+constexpr int kFirstDeleteX = 463, kFirstDeleteY = 151, kConfirmX = 325, kConfirmY = 425;
+
+void XSession::askToDeleteFirstMessage(const std::string& controlWindow) const {
+  click(controlWindow, kFirstDeleteX, kFirstDeleteY);
+}
+
+std::string XSession::confirmDeleteCommand(const std::string& controlWindow) const {
+  return "xdotool mousemove --window " + controlWindow + " " + std::to_string(kConfirmX) + " " +
+         std::to_string(kConfirmY) + " click 1";
 }
 
 void XSession::enableStartAtLogin(const std::string& controlWindow) const {

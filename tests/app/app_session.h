@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct Geometry {
 
 // Whether the page origin's storage on disk, under a home that App used, holds `text`.
 bool storedOnDisk(const std::string& home, const std::string& text);
+// The texts of the message list as the control page last wrote it to disk during the latest
+// run under `home` (read from the storage's write-ahead log); null if that run wrote none.
+nlohmann::json lastStoredTexts(const std::string& home);
 
 // The X server a test binary's session runs on.
 enum class XServer {
@@ -65,8 +69,14 @@ class XSession {
   // A button of the frame the window manager drew around the window ("Close", "Minimize").
   std::optional<std::string> frameButton(const std::string& windowId,
                                          const std::string& name) const;
-  // Adds a message in the control page through its "Ajouter" button, typing its text.
-  void addMessage(const std::string& controlWindow, const std::string& text) const;
+  // Adds a message in the control page through its "Ajouter" button, typing its text, and
+  // confirms it with Enter unless `confirm` is false.
+  void addMessage(const std::string& controlWindow, const std::string& text,
+                  bool confirm = true) const;
+  // Clicks the delete button of the control page's first message: the dialog opens.
+  void askToDeleteFirstMessage(const std::string& controlWindow) const;
+  // The shell command that clicks the dialog's "Supprimer", to run right before a way out.
+  std::string confirmDeleteCommand(const std::string& controlWindow) const;
   // Switches start at login on in the control page's settings view.
   void enableStartAtLogin(const std::string& controlWindow) const;
   // The window's pixels, as raw RGB, one byte a channel.

@@ -75,6 +75,55 @@ TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
   }
 }
 
+// A message typed and not confirmed, and in the next run a delete confirmed just before the
+// way out (the row still fades for 150 ms): both are stored as the user left them.
+TEST(Quit, AnOpenEditAndAFadingDeleteAreKeptOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* signal;  // none: "Quitter" in the tray menu
+    int status;
+  };
+  const std::vector<Case> cases = {{"Quitter", nullptr, 0},
+                                   {"SIGTERM", "TERM", 128 + SIGTERM},
+                                   {"SIGINT", "INT", 128 + SIGINT},
+                                   {"SIGHUP", "HUP", 128 + SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("Tape avant ") + c.name;
+    // Leaves right after `click`, a shell command run against the display.
+    const auto leave = [&](App& app, const std::string& click) {
+      if (c.signal) {
+        x().tool({"sh", "-c",
+                  QString::fromStdString(click + " && sleep 0.05 && kill -" + c.signal + " " +
+                                         std::to_string(app.pid()))});
+      } else {
+        x().tool({"sh", "-c", QString::fromStdString(click)});
+        quitFromTheMenu(app);
+      }
+      EXPECT_EQ(app.waitForExit(), c.status) << app.errors();
+    };
+    std::string home;
+    {
+      App app;
+      home = app.home();
+      const std::string control = startedControlWindow(app);
+      x().addMessage(control, text, /*confirm=*/false);
+      leave(app, "true");
+    }
+    const nlohmann::json edited = apptest::lastStoredTexts(home);
+    ASSERT_EQ(edited.size(), 8u) << edited.dump();
+    EXPECT_EQ(edited.back(), text);
+
+    App next(home);
+    const std::string control = startedControlWindow(next);
+    x().askToDeleteFirstMessage(control);
+    leave(next, x().confirmDeleteCommand(control));
+    nlohmann::json expected = edited;
+    expected.erase(0);
+    EXPECT_EQ(apptest::lastStoredTexts(home), expected);
+  }
+}
+
 TEST(Quit, EachInstanceHasItsOwnIconAndQuitsOnItsOwn) {
   App first;
   startedControlWindow(first);

@@ -62,6 +62,47 @@ TEST(SessionEnd, EndsWithStatusZeroAndKeepsAMessageAddedJustBefore) {
   }
 }
 
+// A message typed and not confirmed, and in the next run a delete confirmed just before the
+// session ends (the row still fades for 150 ms): both are stored as the user left them.
+TEST(SessionEnd, KeepsAnOpenEditAndAFadingDelete) {
+  for (const std::string how : {"save", "die"}) {
+    SCOPED_TRACE(how);
+    const std::string text = "Tape avant la fin de session (" + how + ")";
+    // Starts the program in a session that `manager` runs, and returns its control window.
+    const auto start = [](App& app, SessionManager& manager) {
+      EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
+      EXPECT_TRUE(manager.waitFor("registered"));
+      EXPECT_TRUE(
+          waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+      EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+      return x().findWindow("Quilmara").value_or("");
+    };
+    std::string home;
+    {
+      SessionManager manager;
+      App app(std::nullopt, {QString::fromStdString("SESSION_MANAGER=" + manager.address())});
+      home = app.home();
+      x().addMessage(start(app, manager), text, /*confirm=*/false);
+      manager.tell(how);
+      EXPECT_EQ(app.waitForExit(), 0) << app.errors();
+    }
+    const nlohmann::json edited = apptest::lastStoredTexts(home);
+    ASSERT_EQ(edited.size(), 8u) << edited.dump();
+    EXPECT_EQ(edited.back(), text);
+
+    SessionManager manager;
+    App next(home, {QString::fromStdString("SESSION_MANAGER=" + manager.address())});
+    const std::string control = start(next, manager);
+    x().askToDeleteFirstMessage(control);
+    x().tool({"sh", "-c", QString::fromStdString(x().confirmDeleteCommand(control))});
+    manager.tell(how);
+    EXPECT_EQ(next.waitForExit(), 0) << next.errors();
+    nlohmann::json expected = edited;
+    expected.erase(0);
+    EXPECT_EQ(apptest::lastStoredTexts(home), expected);
+  }
+}
+
 TEST(SessionEnd, ASaveWhileTheSessionGoesOnLeavesTheProgramRunning) {
   SessionManager manager;
   App app(std::nullopt, {QString::fromStdString("SESSION_MANAGER=" + manager.address())});

@@ -102,13 +102,18 @@ TEST_F(Started, ClicksOnTheOverlayReachTheWindowBeneath) {
 TEST(StartupFailure, AnUnusableDataFolderEndsTheStartWithTheSetupMessage) {
   // A regular file where the data folder's parent should be: the folder cannot be created.
   App app(std::nullopt, {"XDG_DATA_HOME=/proc/version/data"});
+  // Started on a desktop, the program tells the user in a box and ends once it is answered.
+  ASSERT_TRUE(apptest::waitUntil([] { return x().findWindow("Quilmara").has_value(); }, 60s))
+      << app.errors();
+  x().tool({"xdotool", "windowactivate", "--sync",
+            QString::fromStdString(*x().findWindow("Quilmara")), "key", "Return"});
   const auto code = app.waitForExit(60s);
   ASSERT_TRUE(code.has_value());
   EXPECT_NE(*code, 0);
   EXPECT_EQ(app.output(), "");
-  EXPECT_EQ(app.errors().rfind("Failed to setup app: ", 0) == 0 ||
-                app.errors().find("\nFailed to setup app: ") != std::string::npos,
-            true)
+  EXPECT_NE(app.errors().find("Failed to setup app: the data folder "
+                              "/proc/version/data/com.norvendale.quilmara cannot be created: "),
+            std::string::npos)
       << app.errors();
 }
 

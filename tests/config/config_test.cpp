@@ -110,9 +110,9 @@ TEST(Configuration, DefaultIconIsA16By16RgbaMark) {
   EXPECT_LT(drawn, 256);
 }
 
-TEST(Grants, OneHundredAndOneCommandsInTwelveFacilitiesForBothWindows) {
+TEST(Grants, OneHundredAndThreeCommandsInThirteenFacilitiesForBothWindows) {
   const auto& grants = configuration().grants();
-  ASSERT_EQ(grants.grants.size(), 101u);
+  ASSERT_EQ(grants.grants.size(), 103u);
   std::set<std::string> facilities, commands;
   for (const auto& grant : grants.grants) {
     ASSERT_EQ(grant.command.rfind("plugin:", 0), 0u);
@@ -122,9 +122,10 @@ TEST(Grants, OneHundredAndOneCommandsInTwelveFacilitiesForBothWindows) {
     EXPECT_TRUE(grant.webviews.empty());
     EXPECT_EQ(grant.context, config::OriginContext::Local);
   }
-  EXPECT_EQ(facilities.size(), 12u);
-  EXPECT_EQ(commands.size(), 101u);
+  EXPECT_EQ(facilities.size(), 13u);
+  EXPECT_EQ(commands.size(), 103u);
   for (const char* used : {"plugin:autostart|enable", "plugin:event|emit_to", "plugin:event|listen",
+                           "plugin:messages|export", "plugin:messages|import",
                            "plugin:updater|check", "plugin:updater|download_and_install",
                            "plugin:resources|close", "plugin:opener|open_url"}) {
     EXPECT_TRUE(commands.contains(used)) << used;

@@ -1,7 +1,11 @@
 # The control page's tests. The screenshots need an X display: scripts/control_screenshots.sh.
 quilmara_engine_test(control_test control_fixture.cpp control_page_test.cpp
                      control_startup_test.cpp control_messages_test.cpp control_settings_test.cpp
-                     control_screenshot_test.cpp)
+                     control_screenshot_test.cpp control_pointer_test.cpp
+                     control_closing_test.cpp control_file_test.cpp)
+# Real pointer input through the engine's input widget.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+target_link_libraries(control_test PRIVATE Qt6::Test)
 
 # The same pictures under a private X server, so that the test command takes them too.
 find_program(XVFB_RUN xvfb-run)
@@ -12,4 +16,10 @@ if(XVFB_RUN)
   set_tests_properties(ControlScreenshotTest.UnderAnXServer PROPERTIES
     ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QUILMARA_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     FAIL_REGULAR_EXPRESSION "SKIPPED \\]" TIMEOUT 120)
+  # The file dialog as it shows on a desktop.
+  add_test(NAME ControlFileTest.UnderAnXServer
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:control_test>
+                   --gtest_filter=*ControlFileTest.*:*ControlBadFileTest.*)
+  set_tests_properties(ControlFileTest.UnderAnXServer PROPERTIES
+    ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" TIMEOUT 300)
 endif()

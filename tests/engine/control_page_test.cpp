@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
               "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
               "~12 ms = quilmaral ms Apparence Taille du texte px Couleur du texte Contour "
               "Positions à l'écran Général Démarrer à la connexion lancer avec l'ordinateur "
-              "Mode test messages bien visibles (~0,5 s)"},
+              "Mode test messages bien visibles (~0,5 s) Exporter les messages enregistrer vos "
+              "messages dans un fichier Exporter Importer des messages ajouter des messages "
+              "depuis un fichier Importer"},
+        Shown{"#export-msgs.btn.ghost", "text", "Exporter"},
+        Shown{"#import-msgs.btn.ghost", "text", "Importer"},
         Shown{"#autostart.switch.small", "aria-label", "Démarrer à la connexion"},
         Shown{"#autostart", "aria-checked", "false"}, Shown{"#autostart", "role", "switch"},
         Shown{"#test-mode.switch.small", "aria-label", "Mode test"},

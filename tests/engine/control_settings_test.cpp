@@ -179,5 +179,57 @@ TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice
   std::filesystem::remove(folder());
 }
 
+// The start-at-login calls as they leave the page and as their answers come back, seen on the web
+// channel's transport. `holdEnable` keeps each enable back for a while on its way out, as a
+// worker thread that is slow to run it.
+constexpr const char* kWatchAutostartCalls = R"js(
+  const transport = qt.webChannelTransport;
+  const send = transport.send.bind(transport);
+  const receive = transport.onmessage;
+  const calls = new Map();
+  window.__autostart = { sent: [], answered: [] };
+  const inner = (message) => {
+    const text = (message.args ?? [])[0];
+    try { return typeof text === 'string' ? JSON.parse(text) : null; } catch { return null; }
+  };
+  transport.send = (data) => {
+    const call = inner(JSON.parse(data));
+    const command = call?.cmd ?? '';
+    if (!command.startsWith('plugin:autostart|') || command.endsWith('is_enabled')) {
+      send(data);
+      return;
+    }
+    calls.set(call.id, command);
+    const out = () => { window.__autostart.sent.push(command); send(data); };
+    if (command.endsWith('|enable')) setTimeout(out, 300); else out();
+  };
+  transport.onmessage = (message) => {
+    const reply = inner(typeof message.data === 'string' ? JSON.parse(message.data) : message.data);
+    if (reply?.kind === 'reply' && calls.has(reply.id)) {
+      window.__autostart.answered.push(calls.get(reply.id));
+    }
+    receive(message);
+  };
+)js";
+
+TEST_F(ControlAutostartTest, TwoQuickClicksEndAsTheSecondLeftIt) {
+  page(std::string(kWatchAutostartCalls) +
+       "click($('#autostart')); click($('#autostart')); return true;");
+  EXPECT_EQ(autostartState(), "false");
+  waitPage("window.__autostart.answered.length === 2");
+  EXPECT_EQ(page("return window.__autostart.sent;"),
+            json({"plugin:autostart|enable", "plugin:autostart|disable"}));
+  EXPECT_FALSE(entryExists());
+  EXPECT_EQ(failuresFrom(0), json::array());
+
+  page("click($('#autostart')); click($('#autostart')); click($('#autostart')); return true;");
+  EXPECT_EQ(autostartState(), "true");
+  waitPage("window.__autostart.answered.length === 5");
+  EXPECT_TRUE(entryExists());
+  page("click($('#autostart')); return true;");
+  waitPage("window.__autostart.answered.length === 6");
+  EXPECT_FALSE(entryExists());
+}
+
 }  // namespace
 }  // namespace control_test

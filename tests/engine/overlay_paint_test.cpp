@@ -8,7 +8,8 @@
 namespace overlay_test {
 namespace {
 
-constexpr int kFlashes = 100;
+// Flashes start a second apart at the closest: about 45 s of them.
+constexpr int kFlashes = 40;
 
 struct ShortCase {
   const char* name;
@@ -19,11 +20,11 @@ struct ShortCase {
 class ShortFlash : public OverlayTest, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(ShortFlash, EveryScheduledFlashIsPaintedForAtLeastOneFrame) {
-  // Waits of 100 to 200 ms start flashes at every phase of the frame rhythm.
+  // Waits of 1 to 1.1 s start flashes at every phase of the frame rhythm.
   send({{"qmr-config",
-         {{"minInterval", 0.1}, {"maxInterval", 0.2}, {"durationMs", GetParam().durationMs}}},
+         {{"minInterval", 1}, {"maxInterval", 1.1}, {"durationMs", GetParam().durationMs}}},
         {"qmr-start", json::object()}});
-  waitFor("__probe.flashes.length >= " + std::to_string(kFlashes), std::chrono::minutes(1));
+  waitFor("__probe.flashes.length >= " + std::to_string(kFlashes), std::chrono::seconds(90));
   send("qmr-stop");
   waitFor("__probe.idle()");
   EXPECT_EQ(overlay("getComputedStyle(document.getElementById('flash')).opacity"), "0");

@@ -8,7 +8,8 @@ namespace overlay_probe {
 // window.__probe:
 //   random: numbers Math.random returns first, in order; real random numbers once it is empty.
 //   holdTimers: when true, timers the overlay script arms are held, not run: pending() lists
-//     their delays, fire() runs the oldest.
+//     their delays, fire() runs the one due first. Held timers stand for time passing: firing
+//     one moves the page's clock (performance.now() and frame timestamps) on to its due time.
 //   timers: every timer the overlay script armed: {delay, armedAt, firedAt}.
 //   flashes: one entry per frame loop started outside a frame (that is, per flash):
 //     {start, text, cutShort, frames: [{t, opacity}]}: opacity as the frame's callbacks left it,
@@ -29,6 +30,11 @@ inline constexpr const char* kScript = R"js((() => {
   const realRandom = Math.random;
   Math.random = () => (probe.random.length > 0 ? probe.random.shift() : realRandom());
 
+  // The page's clock: the real one plus the time that fired held timers skipped.
+  let skipped = 0;
+  const realNow = performance.now.bind(performance);
+  performance.now = () => realNow() + skipped;
+
   const realSetTimeout = window.setTimeout.bind(window);
   const realClearTimeout = window.clearTimeout.bind(window);
   const held = new Map();
@@ -43,7 +49,7 @@ inline constexpr const char* kScript = R"js((() => {
       fn(...args);
     };
     if (!probe.holdTimers) return realSetTimeout(run, delay);
-    held.set(nextHeldId, { delay, run });
+    held.set(nextHeldId, { delay, run, due: entry.armedAt + (Number(delay) > 0 ? Number(delay) : 0) });
     return nextHeldId++;
   };
   window.clearTimeout = (id) => {
@@ -51,8 +57,11 @@ inline constexpr const char* kScript = R"js((() => {
   };
   probe.pending = () => [...held.values()].map((timer) => timer.delay);
   probe.fire = () => {
-    const [id, timer] = held.entries().next().value;
+    let first = null;
+    for (const entry of held) if (first === null || entry[1].due < first[1].due) first = entry;
+    const [id, timer] = first;
     held.delete(id);
+    skipped += Math.max(timer.due - performance.now(), 0);
     timer.run();
   };
 
@@ -83,7 +92,8 @@ inline constexpr const char* kScript = R"js((() => {
       probe.flashes.push({ start, text, cutShort: framesAsked > 0, frames: [] });
     }
     framesAsked += 1;
-    return realRequestFrame((t) => {
+    return realRequestFrame((realT) => {
+      const t = realT + skipped;
       framesAsked -= 1;
       inFrame = true;
       try {

@@ -28,10 +28,13 @@ class Render : public OverlayTest {
       };
     })())");
   }
-  // One test flash with `config` merged first and `random` queued for its draws.
+  // One test flash with `config` merged first and `random` queued for its draws. A flash asked
+  // for within a second of the previous one comes a second after it.
   static json flashWith(const json& config, const std::vector<double>& random = {0.0, 0.0}) {
+    const int before = flashCount();
     queueRandom(random);
     send({{"qmr-config", config}, {"qmr-flash-now", json::object()}});
+    waitFor("__probe.flashes.length > " + std::to_string(before));
     return shown();
   }
 };
@@ -194,12 +197,19 @@ TEST_F(Render, TestFlashLastsTheTestDurationWhateverTheConfiguration) {
 }
 
 TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
-  flashWith({{"messages", {"premier"}}});
+  // Flashes start a second apart at the closest, so only a duration above a second overlaps.
+  holdTimers();
+  send({{"qmr-config",
+         {{"messages", {"premier"}}, {"durationMs", 1500}, {"minInterval", 0}, {"maxInterval", 0}}},
+        {"qmr-start", json::object()}});
+  fireTimer();
   waitFor("__probe.painted(0) >= 10");
-  flashWith({{"messages", {"second"}}, {"color", "#00ff00"}});
+  send("qmr-config", {{"messages", {"second"}}, {"color", "#00ff00"}});
+  fireTimer();
   const json now = shown();
   EXPECT_EQ(now["text"], "second");
   EXPECT_EQ(now["color"], "rgb(0, 255, 0)");
+  send("qmr-stop");
   waitHidden(1);
   // The earlier loop hid the text at its own deadline, so the later flash was cut short.
   const json flashes = overlay("__probe.flashes");
@@ -208,11 +218,11 @@ TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
   for (const json& frame : later) {
     if (frame["opacity"] == "1") lastVisible = frame["t"].get<double>();
   }
-  EXPECT_LT(lastVisible - flashes[0]["start"].get<double>(), 550);
-  EXPECT_LT(overlay("__probe.painted(1)").get<int>(), 30);
+  EXPECT_LT(lastVisible - flashes[0]["start"].get<double>(), 1500);
+  EXPECT_LT(overlay("__probe.painted(1)").get<int>(), 60);  // 90 frames had it not been cut
   // ... and its own loop still ran to its own deadline.
   waitFor("__probe.idle()");
-  EXPECT_GE(shownForMs(1), 548);
+  EXPECT_GE(shownForMs(1), 1498);
 }
 
 }  // namespace

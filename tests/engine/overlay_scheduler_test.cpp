@@ -131,6 +131,75 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"positions", {false, false, false, false, false, false}}}}),
     ByName());
 
+struct RateCase {
+  const char* name;
+  json config;
+  friend void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FlashRate : public OverlayTest, public ::testing::WithParamInterface<RateCase> {};
+
+// Whatever the interval fields hold while the user types, and with test flashes asked for at
+// every turn, no two flashes start less than a second apart.
+TEST_P(FlashRate, NoTwoFlashesStartLessThanASecondApartOverAMinute) {
+  holdTimers();
+  send({{"qmr-config", GetParam().config}, {"qmr-start", json::object()}});
+  const double begin = overlay("performance.now()").get<double>();
+  for (int turn = 0; overlay("performance.now()").get<double>() - begin < 60000; ++turn) {
+    ASSERT_LT(turn, 1000) << "the page's clock stopped";
+    ASSERT_FALSE(pendingDelays().empty()) << "the chain ended";
+    fireTimer();
+    if (turn % 3 != 2) send("qmr-flash-now");
+  }
+  const json starts = overlay("__probe.flashes.map((flash) => flash.start)");
+  // At most one a second, and not fewer: the chain and the test flashes still run.
+  ASSERT_GE(starts.size(), 50u);
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_GE(starts[i].get<double>() - starts[i - 1].get<double>(), 1000) << "flash " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IntervalsAsTyped, FlashRate,
+    ::testing::Values(RateCase{"BothZero", {{"minInterval", 0}, {"maxInterval", 0}}},
+                      RateCase{"BothZeroInTestMode",
+                               {{"minInterval", 0}, {"maxInterval", 0}, {"testMode", true}}},
+                      RateCase{"Empty", {{"minInterval", ""}, {"maxInterval", ""}}},
+                      RateCase{"Missing", {{"minInterval", nullptr}, {"maxInterval", "abc"}}},
+                      RateCase{"Negative", {{"minInterval", -5}, {"maxInterval", -1}}},
+                      RateCase{"Inverted", {{"minInterval", 0.3}, {"maxInterval", 0.1}}},
+                      RateCase{"InvertedAcrossZero", {{"minInterval", 0.5}, {"maxInterval", -2}}}),
+    ByName());
+
+TEST_F(OverlayTest, TestFlashAskedTooSoonIsShownASecondAfterThePreviousOne) {
+  send({{"qmr-flash-now", json::object()},
+        {"qmr-flash-now", json::object()},
+        {"qmr-flash-now", json::object()}});
+  waitFor("__probe.flashes.length === 2");
+  const json starts = overlay("__probe.flashes.map((flash) => flash.start)");
+  EXPECT_GE(starts[1].get<double>() - starts[0].get<double>(), 1000);
+  EXPECT_LT(starts[1].get<double>() - starts[0].get<double>(), 1500);
+  // The request that came while it waited made no third flash.
+  EXPECT_EQ(overlay("__probe.timers.every((timer) => timer.firedAt !== null)"), true);
+  EXPECT_EQ(flashCount(), 2);
+}
+
+TEST_F(OverlayTest, ScheduledFlashWaitsASecondAfterATestFlash) {
+  holdTimers();
+  queueRandom({0.0});
+  send({{"qmr-config", {{"minInterval", 0}, {"maxInterval", 0}}}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays(), json::array({0}));
+  send("qmr-flash-now");
+  ASSERT_EQ(flashCount(), 1);
+  fireTimer();  // due at once, but the test flash has just begun: it waits for its turn
+  EXPECT_EQ(flashCount(), 1);
+  ASSERT_EQ(pendingDelays().size(), 1u);
+  fireTimer();
+  ASSERT_EQ(flashCount(), 2);
+  const json starts = overlay("__probe.flashes.map((flash) => flash.start)");
+  EXPECT_GE(starts[1].get<double>() - starts[0].get<double>(), 1000);
+}
+
 TEST_F(OverlayTest, ScheduledFlashUsesTestDisplayWhenTestModeIsOn) {
   holdTimers();
   send({{"qmr-config", {{"testMode", true}, {"durationMs", 12}}}, {"qmr-start", json::object()}});

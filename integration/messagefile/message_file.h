@@ -1,0 +1,29 @@
+// The message list as a file the user keeps: one message per line, UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace messagefile {
+
+inline constexpr std::size_t kMaxImportBytes = 1024 * 1024;
+
+// A file that cannot be imported; what() is the French text the page shows.
+class ImportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The texts in list order, one a line. A line break inside a text would split it in two at the
+// next import, so it becomes a space.
+std::string exportedText(const std::vector<std::string>& texts);
+
+// The messages of an imported file, in file order: one a line with surrounding white space and
+// blank lines dropped, or the stored list's own JSON form. Throws ImportError for a file that is
+// too large, not UTF-8, binary or of another shape.
+std::vector<std::string> importedTexts(std::string_view bytes);
+
+}  // namespace messagefile

@@ -1,0 +1,112 @@
+// A data folder that cannot be written: the program refuses to run rather than keep the message
+// list in memory only. It says why on standard error and in a message box, ends with status 1,
+// and leaves the folder as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <map>
+
+#include "tests/app/app_session.h"
+
+namespace {
+
+using apptest::App;
+using apptest::waitUntil;
+using apptest::x;
+using namespace std::chrono_literals;
+
+bool run(const QStringList& command) {
+  QProcess process;
+  process.start(command.first(), command.mid(1));
+  return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+// Root writes through permission bits, so a folder that really refuses writes is a small tmpfs.
+class Tmpfs {
+ public:
+  explicit Tmpfs(const QString& dir) : dir_(dir) {
+    QDir().mkpath(dir_);
+    mounted_ = run({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", dir_});
+  }
+  ~Tmpfs() {
+    if (mounted_) run({"umount", dir_});
+  }
+  bool mounted() const { return mounted_; }
+  bool makeReadOnly() const { return run({"mount", "-o", "remount,ro", dir_}); }
+  // Fills it up with a file outside the data folder.
+  void fill() const {
+    QFile filler(dir_ + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+
+ private:
+  QString dir_;
+  bool mounted_ = false;
+};
+
+// Every entry under `folder`, hidden ones included, with its contents.
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+  std::map<QString, QByteArray> entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    entries[path] = it.fileInfo().isFile() && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                             : QByteArray("dir");
+  }
+  return entries;
+}
+
+struct Case {
+  const char* name;
+  bool full;  // else read-only
+  const char* reason;
+};
+
+TEST(DataFolder, AFolderThatCannotBeWrittenStopsTheStartAndIsLeftAsItWas) {
+  const std::vector<Case> cases = {{"read-only", false, "Read-only file system"},
+                                   {"full disk", true, "No space left on device"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir home;
+    const QString mountPoint = home.path() + "/data";
+    const QString folder = mountPoint + "/com.norvendale.quilmara";
+    Tmpfs tmpfs(mountPoint);
+    ASSERT_TRUE(tmpfs.mounted());
+    ASSERT_TRUE(QDir().mkpath(folder + "/Local Storage"));
+    QFile kept(folder + "/Local Storage/kept");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("what the user had");
+    kept.close();
+    if (c.full) {
+      tmpfs.fill();
+    } else {
+      ASSERT_TRUE(tmpfs.makeReadOnly());
+    }
+    const auto before = snapshot(folder);
+
+    App app(home.path().toStdString());
+    const std::string expected = "Failed to setup app: the data folder " + folder.toStdString() +
+                                 " cannot be written: " + c.reason + "\n";
+    EXPECT_TRUE(waitUntil([&] { return app.errors().find(expected) != std::string::npos; }))
+        << app.errors();
+    // The control window is never created, so the only window of this title is the box.
+    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    EXPECT_FALSE(app.waitForExit(500ms).has_value()) << "ended before the user saw the box";
+    const std::string box = *x().findWindow("Quilmara");
+    x().tool({"xdotool", "windowactivate", "--sync", QString::fromStdString(box), "key", "Return"});
+    EXPECT_EQ(app.waitForExit(), 1) << app.errors();
+    EXPECT_EQ(app.output(), "");
+    EXPECT_FALSE(x().findWindow("Quilmara").has_value());
+    EXPECT_EQ(snapshot(folder), before);
+  }
+}
+
+}  // namespace
