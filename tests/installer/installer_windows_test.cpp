@@ -288,6 +288,45 @@ TEST_F(InstallerTest, UninstallerRemovesWhatWasInstalledAndTheRunValueButKeepsTh
   EXPECT_EQ(readFile(kDataDir / "messages.json"), "[\"kept\"]");
 }
 
+// The visible top-level window of a process, if it has one.
+HWND visibleWindowOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Without a switch the ordinary wizard opens, in the system's language: English here, French
+// in the run of this case that CTest makes under a French locale (QUILMARA_WIZARD_TITLE then
+// names the French title). Wine takes the system's language from the process's locale.
+TEST_F(InstallerTest, WithoutSwitchesTheWizardOpensInTheSystemsLanguage) {
+  const wchar_t* expected = _wgetenv(L"QUILMARA_WIZARD_TITLE");
+  HANDLE installer = startProgram(QUILMARA_INSTALLER_NEW, L"");
+  HWND wizard = nullptr;
+  EXPECT_TRUE(waitUntil([&] { return (wizard = visibleWindowOf(GetProcessId(installer))); }));
+  wchar_t title[256] = L"";
+  if (wizard) GetWindowTextW(wizard, title, 256);
+  // The wizard waits for the user; nothing is installed yet when it is ended here.
+  TerminateProcess(installer, 1);
+  WaitForSingleObject(installer, 30000);
+  CloseHandle(installer);
+  std::wstring text = title;
+  while (!text.empty() && text.back() == L' ') text.pop_back();
+  EXPECT_EQ(text, expected ? expected : L"Quilmara Setup");
+  EXPECT_FALSE(fs::exists(kInstallDir / "quilmara.exe"));
+}
+
 // The updater's own start of a verified installer ("/P /UPDATE") with this installer, over a
 // running installation: the program is asked to quit, the installer replaces it.
 TEST_F(InstallerTest, TheUpdatersInstallerStartUpdatesARunningInstallation) {

@@ -13,7 +13,7 @@ TEST(IconFileTest, HoldsTheMarkWithItsTransparency) {
   QGuiApplication application(argc, nullptr);
   const QImage image = QImage(QUILMARA_ICON_FILE).convertToFormat(QImage::Format_RGBA8888);
   ASSERT_FALSE(image.isNull()) << "not readable as an icon";
-  const config::Icon mark = config::drawDefaultIcon();
+  const config::Icon mark = config::programIcon();
   ASSERT_EQ(image.width(), config::Icon::kSize);
   ASSERT_EQ(image.height(), config::Icon::kSize);
   int opaque = 0;
