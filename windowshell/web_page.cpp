@@ -31,6 +31,7 @@ WebPage::WebPage(QWebEngineProfile& profile, std::string label, Bridge::Handlers
   auto* channel = new QWebChannel(this);
   channel->registerObject(QStringLiteral("bridge"), bridge_);
   setWebChannel(channel);
+  connect(this, &QWebEnginePage::urlChanged, this, &WebPage::keepToItsPage);
 }
 
 // Whatever the page held goes with it, even where a worker still shares the table.
@@ -71,10 +72,33 @@ QWebEnginePage* WebPage::createWindow(WebWindowType) {
 // replace the document (links, script, forms, refresh, history, reload, drops, keys) is refused,
 // also towards the page origin: the window keeps showing its page. Frames inside it may navigate.
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (!isMainFrame || type == NavigationTypeTyped) return true;
+  if (!isMainFrame) return true;
+  if (type == NavigationTypeTyped) {
+    shellLoad_ = url;
+    return true;
+  }
   std::fprintf(stderr, "[quilmara] the %s window stays on its page: refused to navigate to %s\n",
                label_.c_str(), url.toDisplayString().left(200).toUtf8().constData());
+  emit navigationRefused(url);
   return false;
+}
+
+}  // namespace windowshell
+
+namespace windowshell {
+
+// The engine commits "about:blank" from a page's script without asking acceptNavigationRequest.
+// Unless the shell loaded such a document itself, the window goes back to its page.
+void WebPage::keepToItsPage(const QUrl& url) {
+  if (isPageOrigin(url)) {
+    ownPage_ = url;
+  } else if (url.scheme() == QStringLiteral("about") && ownPage_.isValid() &&
+             shellLoad_.scheme() != QStringLiteral("about") &&
+             shellLoad_.scheme() != QStringLiteral("data")) {
+    // Not from inside the engine's commit: a load started there is not carried out.
+    QMetaObject::invokeMethod(
+        this, [this] { setUrl(ownPage_); }, Qt::QueuedConnection);
+  }
 }
 
 }  // namespace windowshell

@@ -39,6 +39,8 @@ class WebPage : public QWebEnginePage {
  signals:
   void consoleMessage(int level, const QString& text);
   void documentClosed(std::uint64_t documentId);
+  // The page, the user or the engine tried to take the window elsewhere.
+  void navigationRefused(const QUrl& url);
 
  protected:
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -47,7 +49,11 @@ class WebPage : public QWebEnginePage {
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
  private:
+  void keepToItsPage(const QUrl& url);
+
   std::string label_;
+  QUrl shellLoad_;  // what the shell last loaded itself
+  QUrl ownPage_;    // the page of the page origin last shown
   std::uint64_t documentId_ = 0;
   bool documentLocal_ = false;
   std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
