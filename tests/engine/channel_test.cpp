@@ -102,6 +102,18 @@ TEST(CommandChannel, LinkOpenerScopeAllowsWebMailAndPhoneOnly) {
   }
 }
 
+TEST(CommandChannel, LinkOpenerScopeCoversPaths) {
+  for (const std::string& path : std::vector<std::string>{
+           shell().dataHome(), "/etc/passwd", "/no/such/file", "relative/file", "C:\\Windows"}) {
+    SCOPED_TRACE(path);
+    const std::size_t before = shell().openedUrls().size();
+    const json result = call("main", "plugin:opener|reveal_item_in_dir", {{"path", path}});
+    EXPECT_FALSE(result["ok"].get<bool>());
+    EXPECT_EQ(result["error"], "Not allowed to open path " + path);
+    EXPECT_EQ(shell().openedUrls().size(), before);
+  }
+}
+
 TEST(CommandChannel, LinksMeantForANewWindowOpenInTheSystemHandler) {
   const struct {
     std::string target, modifiers, href;
