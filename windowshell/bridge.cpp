@@ -4,11 +4,15 @@
 
 namespace windowshell {
 
-Bridge::Bridge(WebPage& page, Handler handler)
-    : QObject(&page), page_(page), handler_(std::move(handler)) {}
+Bridge::Bridge(WebPage& page, Handlers handlers)
+    : QObject(&page), page_(page), handlers_(std::move(handlers)) {}
+
+QString Bridge::open() {
+  return handlers_.open(page_);
+}
 
 void Bridge::call(const QString& message) {
-  handler_(page_, message);
+  handlers_.call(page_, message);
 }
 
 }  // namespace windowshell

@@ -1,5 +1,5 @@
 // The one object a page sees over its web channel. Everything public here is reachable from the
-// page, so the surface is one call in and one signal out.
+// page, so the surface is two calls in and one signal out.
 #pragma once
 
 #include <QObject>
@@ -14,10 +14,15 @@ class Bridge : public QObject {
   Q_OBJECT
 
  public:
-  using Handler = std::function<void(WebPage& page, const QString& message)>;
+  struct Handlers {
+    // A new document announces itself; the answer is what the call layer needs to call.
+    std::function<QString(WebPage& page)> open;
+    std::function<void(WebPage& page, const QString& message)> call;
+  };
 
-  Bridge(WebPage& page, Handler handler);
+  Bridge(WebPage& page, Handlers handlers);
 
+  Q_INVOKABLE QString open();
   Q_INVOKABLE void call(const QString& message);
 
  signals:
@@ -25,7 +30,7 @@ class Bridge : public QObject {
 
  private:
   WebPage& page_;
-  Handler handler_;
+  Handlers handlers_;
 };
 
 }  // namespace windowshell

@@ -150,9 +150,15 @@ void registerOpener(CommandRegistry& registry, const config::Grants& grants,
     if (!openUrl(url)) throw CommandError("no application could open " + url);
     return json(nullptr);
   });
+  // The opener's scope covers its paths too: one outside the allow list is refused before the
+  // file system is looked at. The scope lists URL patterns only, so a plain path never passes.
   registry.add("plugin:opener|reveal_item_in_dir", RunOn::EventLoop,
-               [openUrl](const Invocation& inv) {
-                 const QFileInfo item(QString::fromStdString(stringArg(inv, "path")));
+               [scope, openUrl](const Invocation& inv) {
+                 const std::string path = stringArg(inv, "path");
+                 if (!scope || !urlInScope(*scope, path)) {
+                   throw CommandError("Not allowed to open path " + path);
+                 }
+                 const QFileInfo item(QString::fromStdString(path));
                  if (!item.isAbsolute() || !item.exists()) {
                    throw CommandError("no such file: " + item.filePath().toStdString());
                  }

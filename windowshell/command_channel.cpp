@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "windowshell/command_message.h"
 #include "windowshell/grant_check.h"
 #include "windowshell/web_page.h"
 
@@ -21,12 +22,18 @@ std::string randomKey() {
   return key;
 }
 
-// What a page sends: {"key": ..., "id": n, "cmd": "...", "args": {...}}.
-struct Call {
-  std::uint64_t id = 0;
-  std::string command;
-  nlohmann::json args;
-};
+// Qt would write a lone UTF-16 surrogate as "?"; like any invalid text it becomes U+FFFD.
+std::string toUtf8(const QString& text) {
+  QString clean = text;  // shares the text until a character is replaced
+  for (qsizetype i = 0; i < clean.size(); ++i) {
+    if (clean[i].isHighSurrogate() && i + 1 < clean.size() && clean[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (clean[i].isSurrogate()) {
+      clean[i] = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  return clean.toStdString();
+}
 
 }  // namespace
 
@@ -37,16 +44,18 @@ struct CommandChannel::Mailbox {
   CommandChannel* channel;
 };
 
-std::string replyMessage(std::uint64_t callId, bool ok,
+std::string replyMessage(std::uint64_t documentId, std::uint64_t callId, bool ok,
                          const nlohmann::ordered_json& valueOrError) {
-  nlohmann::ordered_json message = {{"kind", "reply"}, {"id", callId}, {"ok", ok}};
+  nlohmann::ordered_json message = {
+      {"kind", "reply"}, {"doc", documentId}, {"id", callId}, {"ok", ok}};
   message[ok ? "value" : "error"] = valueOrError;
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string callbackMessage(std::uint32_t callbackId, const std::string& dataJson) {
-  return R"({"kind":"callback","cb":)" + std::to_string(callbackId) + R"(,"data":)" + dataJson +
-         "}";
+std::string callbackMessage(std::uint64_t documentId, std::uint32_t callbackId,
+                            const std::string& dataJson) {
+  return R"({"kind":"callback","doc":)" + std::to_string(documentId) + R"(,"cb":)" +
+         std::to_string(callbackId) + R"(,"data":)" + dataJson + "}";
 }
 
 CommandChannel::CommandChannel(const config::Grants& grants, const CommandRegistry& registry,
@@ -69,105 +78,129 @@ void CommandChannel::addPage(WebPage& page) {
   pages_.emplace_back(&page);
 }
 
-WebPage* CommandChannel::findPage(std::uint64_t pageId) const {
+WebPage* CommandChannel::findPage(std::uint64_t documentId) const {
   for (const auto& page : pages_) {
-    if (page && page->id() == pageId) return page;
+    if (page && page->documentId() == documentId) return page;
   }
   return nullptr;
 }
 
-void CommandChannel::send(std::uint64_t pageId, const std::string& message) {
-  if (WebPage* page = findPage(pageId)) page->deliver(QString::fromStdString(message));
+void CommandChannel::send(std::uint64_t documentId, const std::string& message) {
+  if (WebPage* page = findPage(documentId)) page->deliver(QString::fromStdString(message));
 }
 
-const std::string* CommandChannel::labelOf(std::uint64_t pageId) const {
-  const WebPage* page = findPage(pageId);
+const std::string* CommandChannel::labelOf(std::uint64_t documentId) const {
+  const WebPage* page = findPage(documentId);
   return page ? &page->label() : nullptr;
 }
 
-void CommandChannel::postCallback(std::uint64_t pageId, std::uint32_t callbackId,
+void CommandChannel::postCallback(std::uint64_t documentId, std::uint32_t callbackId,
                                   std::string dataJson) {
   std::lock_guard lock(mailbox_->mutex);
   if (!mailbox_->channel) return;
   QMetaObject::invokeMethod(
       mailbox_->channel,
-      [this, pageId, message = callbackMessage(callbackId, dataJson)] { send(pageId, message); },
+      [this, documentId, message = callbackMessage(documentId, callbackId, dataJson)] {
+        send(documentId, message);
+      },
       Qt::QueuedConnection);
 }
 
-void CommandChannel::handle(WebPage& page, const QString& message) {
-  Call call;
-  try {
-    const auto parsed = nlohmann::json::parse(message.toStdString());
-    const auto key = parsed.find("key");
-    if (key == parsed.end() || !key->is_string() || key->get<std::string>() != key_) {
-      // Never print the expected key: it is what keeps foreign scripts off the channel.
-      std::fprintf(stderr, "[quilmara] dropped a command message from %s: invocation key %s\n",
-                   page.label().c_str(), key == parsed.end() ? "missing" : "wrong");
-      return;
-    }
-    call.id = parsed.at("id").get<std::uint64_t>();
-    call.command = parsed.at("cmd").get<std::string>();
-    call.args = parsed.value("args", nlohmann::json::object());
-  } catch (const nlohmann::json::exception& e) {
-    std::fprintf(stderr, "[quilmara] dropped a malformed command message from %s: %s\n",
-                 page.label().c_str(), e.what());
-    return;
-  }
-
-  const auto origin =
-      page.isLocalOrigin() ? config::OriginContext::Local : config::OriginContext::Remote;
-  if (!findGrant(grants_, call.command, page.label(), page.label(), origin)) {
-    send(page.id(), replyMessage(call.id, false, notAllowedText(call.command)));
-    return;
-  }
-  const CommandRegistry::Entry* entry = registry_.find(call.command);
-  if (!entry) {
-    send(page.id(), replyMessage(call.id, false, "unknown command " + call.command));
-    return;
-  }
-  if (!call.args.is_object()) {
-    send(page.id(), replyMessage(call.id, false, "command arguments must be a JSON object"));
-    return;
-  }
-
-  const std::uint64_t pageId = page.id();
-  Invocation invocation;
-  invocation.command = call.command;
-  invocation.args = std::move(call.args);
-  invocation.windowLabel = page.label();
-  invocation.webview = pageId;
-  invocation.resources = page.resources();
-  invocation.process = &process_;
-  invocation.channelFor = [this, pageId](const nlohmann::json& ref) {
-    return Channel(channelIdFromReference(ref), [this, pageId](std::uint32_t id, std::string text) {
-      postCallback(pageId, id, std::move(text));
-    });
-  };
-  run(page, call.id, *entry, std::move(invocation));
+QString CommandChannel::openDocument(WebPage& page) {
+  const std::uint64_t documentId = page.openDocument();
+  nlohmann::json answer = {{"doc", documentId}};
+  if (page.documentIsLocal()) answer["key"] = key_;
+  return QString::fromStdString(answer.dump());
 }
 
-void CommandChannel::run(WebPage& page, std::uint64_t callId, const CommandRegistry::Entry& entry,
-                         Invocation invocation) {
-  auto execute = [handler = entry.handler, callId](const Invocation& inv) {
+// The checks run from what is cheapest to read to what is dearest: the key, the document and the
+// call's id, then its command against the grants, then the message's bounds, and only then are
+// the arguments parsed.
+void CommandChannel::handle(WebPage& page, const QString& message) {
+  const std::string text = toUtf8(message);
+  const MessageHead head = readMessageHead(text);
+  if (head.key != key_) {
+    // Never print the expected key: it is what keeps foreign scripts off the channel.
+    std::fprintf(stderr, "[quilmara] dropped a command message from %s: invocation key %s\n",
+                 page.label().c_str(), head.key ? "wrong" : "missing");
+    return;
+  }
+  const std::uint64_t documentId = page.documentId();
+  if (!head.document || *head.document != documentId) {
+    std::fprintf(stderr,
+                 "[quilmara] dropped a command message from a document that %s no longer shows\n",
+                 page.label().c_str());
+    return;
+  }
+  if (!head.id) {
+    std::fprintf(stderr, "[quilmara] dropped a command message from %s without a call id: %s\n",
+                 page.label().c_str(), head.fault.empty() ? "no id" : head.fault.c_str());
+    return;
+  }
+  const std::uint64_t callId = *head.id;
+  const auto refuse = [&](const std::string& error) {
+    send(documentId, replyMessage(documentId, callId, false, error));
+  };
+  if (!head.fault.empty()) return refuse(head.fault);
+  if (!head.command) return refuse("command message has no command identifier");
+  const std::string& command = *head.command;
+
+  const auto origin =
+      page.documentIsLocal() ? config::OriginContext::Local : config::OriginContext::Remote;
+  if (!findGrant(grants_, command, page.label(), page.label(), origin)) {
+    return refuse(notAllowedText(command));
+  }
+  if (const auto fault = boundsFault(text.size(), head.argsDepth)) return refuse(*fault);
+  const CommandRegistry::Entry* entry = registry_.find(command);
+  if (!entry) return refuse("unknown command " + command);
+  nlohmann::json args = nlohmann::json::object();
+  if (!head.args.empty()) {
     try {
-      return replyMessage(callId, true, handler(inv));
+      args = parseArguments(head.args);
+    } catch (const MessageError& e) {
+      return refuse(e.what());
+    }
+  }
+  if (!args.is_object()) return refuse("command arguments must be a JSON object");
+
+  Invocation invocation;
+  invocation.command = command;
+  invocation.args = std::move(args);
+  invocation.windowLabel = page.label();
+  invocation.webview = documentId;
+  invocation.resources = page.resources();
+  invocation.process = &process_;
+  invocation.channelFor = [this, documentId](const nlohmann::json& ref) {
+    return Channel(channelIdFromReference(ref),
+                   [this, documentId](std::uint32_t id, std::string data) {
+                     postCallback(documentId, id, std::move(data));
+                   });
+  };
+  run(documentId, callId, *entry, std::move(invocation));
+}
+
+void CommandChannel::run(std::uint64_t documentId, std::uint64_t callId,
+                         const CommandRegistry::Entry& entry, Invocation invocation) {
+  auto execute = [handler = entry.handler, documentId, callId](const Invocation& inv) {
+    try {
+      return replyMessage(documentId, callId, true, handler(inv));
     } catch (const std::exception& e) {
-      return replyMessage(callId, false, e.what());
+      return replyMessage(documentId, callId, false, e.what());
     }
   };
   if (entry.runOn == RunOn::EventLoop) {
-    send(page.id(), execute(invocation));
+    send(documentId, execute(invocation));
     return;
   }
-  const std::uint64_t pageId = page.id();
-  workers_.start([this, mailbox = mailbox_, pageId, execute, invocation = std::move(invocation)] {
-    std::string message = execute(invocation);
-    std::lock_guard lock(mailbox->mutex);
-    if (!mailbox->channel) return;
-    QMetaObject::invokeMethod(
-        mailbox->channel, [this, pageId, message] { send(pageId, message); }, Qt::QueuedConnection);
-  });
+  workers_.start(
+      [this, mailbox = mailbox_, documentId, execute, invocation = std::move(invocation)] {
+        std::string message = execute(invocation);
+        std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->channel) return;
+        QMetaObject::invokeMethod(
+            mailbox->channel, [this, documentId, message] { send(documentId, message); },
+            Qt::QueuedConnection);
+      });
 }
 
 }  // namespace windowshell

@@ -25,26 +25,27 @@ class CommandChannel : public QObject {
                  ProcessControl& process);
   ~CommandChannel() override;
 
-  // The secret that the injected call layer puts into every message.
-  const std::string& invocationKey() const { return key_; }
-
+  // A document of `page` announces itself; answers with its id and, for a document of the page
+  // origin only, the key.
+  QString openDocument(WebPage& page);
   void handle(WebPage& page, const QString& message);
 
-  // Hands `dataJson` to the page's callback `callbackId`; callable from any thread. Pages that
-  // are gone by then are skipped.
-  void postCallback(std::uint64_t pageId, std::uint32_t callbackId, std::string dataJson);
+  // Hands `dataJson` to the document's callback `callbackId`; callable from any thread.
+  // Documents that are no longer shown by then are skipped.
+  void postCallback(std::uint64_t documentId, std::uint32_t callbackId, std::string dataJson);
 
   void addPage(WebPage& page);
-  // Hands `message` to the page's call layer now, if the page still exists.
-  void send(std::uint64_t pageId, const std::string& message);
-  const std::string* labelOf(std::uint64_t pageId) const;
+  // Hands `message` to the document's call layer now, if a window still shows that document.
+  void send(std::uint64_t documentId, const std::string& message);
+  // The label of the window that shows the document, or nothing.
+  const std::string* labelOf(std::uint64_t documentId) const;
 
  private:
   struct Mailbox;
 
-  void run(WebPage& page, std::uint64_t callId, const CommandRegistry::Entry& entry,
+  void run(std::uint64_t documentId, std::uint64_t callId, const CommandRegistry::Entry& entry,
            Invocation invocation);
-  WebPage* findPage(std::uint64_t pageId) const;
+  WebPage* findPage(std::uint64_t documentId) const;
 
   const config::Grants& grants_;
   const CommandRegistry& registry_;
@@ -56,7 +57,9 @@ class CommandChannel : public QObject {
 };
 
 // The texts that reach a page's call layer.
-std::string replyMessage(std::uint64_t callId, bool ok, const nlohmann::ordered_json& valueOrError);
-std::string callbackMessage(std::uint32_t callbackId, const std::string& dataJson);
+std::string replyMessage(std::uint64_t documentId, std::uint64_t callId, bool ok,
+                         const nlohmann::ordered_json& valueOrError);
+std::string callbackMessage(std::uint64_t documentId, std::uint32_t callbackId,
+                            const std::string& dataJson);
 
 }  // namespace windowshell

@@ -4,7 +4,7 @@
 
 namespace windowshell {
 
-// Letters, digits, "-", "/", ":" and "_" only.
+// At least one character; letters, digits, "-", "/", ":" and "_" only.
 bool isValidEventName(std::string_view name);
 
 inline constexpr std::string_view kInvalidEventNameText =

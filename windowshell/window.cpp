@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
@@ -33,6 +38,41 @@ int toLogical(double physical, double scale) {
   return static_cast<int>(std::lround(physical / scale));
 }
 
+bool zooms(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Wheel:
+      return static_cast<const QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+    case QEvent::NativeGesture: {
+      const auto type = static_cast<const QNativeGestureEvent*>(event)->gestureType();
+      return type == Qt::ZoomNativeGesture || type == Qt::SmartZoomNativeGesture;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      return key->matches(QKeySequence::ZoomIn) || key->matches(QKeySequence::ZoomOut) ||
+             (key->modifiers().testFlag(Qt::ControlModifier) &&
+              (key->key() == Qt::Key_0 || key->key() == Qt::Key_Equal));
+    }
+    default:
+      return false;
+  }
+}
+
+// The editing entries of a field's context menu, in the pages' language.
+struct EditingEntry {
+  const char* text;
+  QWebEnginePage::WebAction action;
+  QWebEngineContextMenuRequest::EditFlag enabledBy;
+};
+constexpr EditingEntry kEditingEntries[] = {
+    {"Couper", QWebEnginePage::Cut, QWebEngineContextMenuRequest::CanCut},
+    {"Copier", QWebEnginePage::Copy, QWebEngineContextMenuRequest::CanCopy},
+    {"Coller", QWebEnginePage::Paste, QWebEngineContextMenuRequest::CanPaste},
+    {"Tout s\u00e9lectionner", QWebEnginePage::SelectAll,
+     QWebEngineContextMenuRequest::CanSelectAll},
+};
+
 }  // namespace
 
 Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook)
@@ -46,6 +86,11 @@ Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook
   page_->setParent(view_);
   view_->setPage(page_);
   page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, true);
+  // No default context menu (it offers Back and Reload): fields get their editing entries only.
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, &Window::showEditingMenu);
+  view_->installEventFilter(this);
+  for (QObject* part : view_->children()) guardInputOf(part);
   if (record.transparent) {
     setAttribute(Qt::WA_TranslucentBackground);
     page_->setBackgroundColor(Qt::transparent);
@@ -128,6 +173,63 @@ void Window::focus() {
 
 bool Window::isWindowVisible() const {
   return isVisible();
+}
+
+void Window::guardInputOf(QObject* part) {
+  if (part->isWidgetType()) part->installEventFilter(this);
+}
+
+// Drops reach the view itself, input its render widget, which the engine may replace at any
+// time. Dropped files and links are the shell's, never the page's to open.
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::ChildAdded) {
+    guardInputOf(static_cast<QChildEvent*>(event)->child());
+  }
+  if (watched == view_ && takeDrop(event)) return true;
+  return zooms(event);
+}
+
+bool Window::takeDrop(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    case QEvent::DragLeave: {
+      const bool taken = takingDrag_;
+      takingDrag_ = false;
+      return taken;
+    }
+    default:
+      return false;
+  }
+  auto* drop = static_cast<QDropEvent*>(event);
+  if (!drop->mimeData()->hasUrls()) return false;
+  drop->acceptProposedAction();
+  takingDrag_ = event->type() != QEvent::Drop;
+  if (event->type() == QEvent::Drop) {
+    WindowEvent dropped{WindowEvent::Kind::FilesDropped};
+    for (const QUrl& url : drop->mimeData()->urls()) {
+      if (url.isLocalFile()) dropped.paths.push_back(url.toLocalFile().toStdString());
+    }
+    if (hook_ && !dropped.paths.empty()) hook_(*this, dropped);
+  }
+  return true;
+}
+
+void Window::showEditingMenu(const QPoint& position) {
+  const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
+  if (!request || !request->isContentEditable()) return;
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const auto& entry : kEditingEntries) {
+    if (entry.action == QWebEnginePage::SelectAll) menu->addSeparator();
+    QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+    action->setEnabled(request->editFlags().testFlag(entry.enabledBy));
+    connect(action, &QAction::triggered, page_,
+            [page = page_, webAction = entry.action] { page->triggerAction(webAction); });
+  }
+  menu->popup(view_->mapToGlobal(position));
 }
 
 void Window::closeEvent(QCloseEvent* event) {

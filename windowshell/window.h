@@ -8,10 +8,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 
 class QWebEngineView;
+class QDropEvent;
 
 namespace windowshell {
 
@@ -23,8 +25,9 @@ class WindowError : public std::runtime_error {
 };
 
 struct WindowEvent {
-  enum class Kind { CloseRequested };
+  enum class Kind { CloseRequested, FilesDropped };
   Kind kind;
+  std::vector<std::string> paths = {};  // FilesDropped: the local files dropped on the window
   bool closePrevented = false;
   void preventClose() { closePrevented = true; }
 };
@@ -58,14 +61,20 @@ class Window : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWindow& nativeWindow() const;
+  // The web view's parts that take input: they never zoom the page.
+  void guardInputOf(QObject* part);
+  bool takeDrop(QEvent* event);
+  void showEditingMenu(const QPoint& position);
 
   std::string label_;
   EventHook hook_;
   QWebEngineView* view_;
   WebPage* page_;
+  bool takingDrag_ = false;
 };
 
 }  // namespace windowshell

@@ -41,11 +41,14 @@ QString readResource(const QString& path) {
 }
 
 // The web channel's client and our call layer, as one script so that their order is certain.
-QWebEngineScript callLayerScript(const std::string& key) {
+// The key is not in it: the shell hands it only to documents of the page origin.
+QWebEngineScript callLayerScript() {
   QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   source += QStringLiteral("\n");
   source += readResource(QStringLiteral(":/quilmara/call_layer.js"))
-                .replace(QStringLiteral("@INVOCATION_KEY@"), QString::fromStdString(key));
+                .replace(QStringLiteral("@PAGE_ORIGIN@"),
+                         QString::fromUtf8(pages::kPageOrigin.data(),
+                                           static_cast<qsizetype>(pages::kPageOrigin.size())));
   QWebEngineScript script;
   script.setName(QStringLiteral("quilmara-call-layer"));
   script.setSourceCode(source);
@@ -114,10 +117,10 @@ WindowShell::WindowShell(const config::Configuration& config,
   loadCallLayerResource();
   channel_ = std::make_unique<CommandChannel>(config_.grants(), registry_, *this);
   events_ = std::make_unique<EventRouter>(
-      [this](std::uint64_t pageId, std::uint32_t callbackId, const std::string& data) {
-        channel_->send(pageId, callbackMessage(callbackId, data));
+      [this](std::uint64_t documentId, std::uint32_t callbackId, const std::string& data) {
+        channel_->send(documentId, callbackMessage(documentId, callbackId, data));
       },
-      [this](std::uint64_t pageId) { return channel_->labelOf(pageId); });
+      [this](std::uint64_t documentId) { return channel_->labelOf(documentId); });
   registerBuiltinCommands(registry_, *this, *events_,
                           [this](const std::string& url) { return openUrl_(url); });
   for (const auto& facility : facilities) facility.setup(registry_);
@@ -142,21 +145,21 @@ void WindowShell::createWindows() {
   profile_->setPersistentStoragePath(folder);
   profile_->setCachePath(folder + QStringLiteral("/cache"));
   profile_->installUrlSchemeHandler("quilmara", new SchemeHandler(profile_));
-  profile_->scripts()->insert(callLayerScript(channel_->invocationKey()));
+  profile_->scripts()->insert(callLayerScript());
 
   for (const auto& record : config_.windows()) {
     if (!record.createdAtStart) continue;
-    auto* page = new WebPage(
-        *profile_, record.label, [this](WebPage& p, const QString& m) { channel_->handle(p, m); },
-        nullptr);
+    auto* page =
+        new WebPage(*profile_, record.label,
+                    {.open = [this](WebPage& p) { return channel_->openDocument(p); },
+                     .call = [this](WebPage& p, const QString& m) { channel_->handle(p, m); }},
+                    nullptr);
     auto* window = new Window(record, page, hooks_.windowEvent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto& icon = config_.defaultIcon()) window->setWindowIcon(toQIcon(*icon));
     channel_->addPage(*page);
-    const std::uint64_t pageId = page->id();
-    connect(page, &QWebEnginePage::loadStarted, this,
-            [this, pageId] { events_->forgetPage(pageId); });
-    connect(page, &QObject::destroyed, this, [this, pageId] { events_->forgetPage(pageId); });
+    connect(page, &WebPage::documentClosed, this,
+            [this](std::uint64_t documentId) { events_->forgetPage(documentId); });
     windows_.emplace_back(window);
     page->setUrl(QUrl(QString::fromUtf8(pages::kPageOrigin.data(),
                                         static_cast<qsizetype>(pages::kPageOrigin.size())) +

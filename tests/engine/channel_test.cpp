@@ -102,6 +102,18 @@ TEST(CommandChannel, LinkOpenerScopeAllowsWebMailAndPhoneOnly) {
   }
 }
 
+TEST(CommandChannel, LinkOpenerScopeCoversPaths) {
+  for (const std::string& path : std::vector<std::string>{
+           shell().dataHome(), "/etc/passwd", "/no/such/file", "relative/file", "C:\\Windows"}) {
+    SCOPED_TRACE(path);
+    const std::size_t before = shell().openedUrls().size();
+    const json result = call("main", "plugin:opener|reveal_item_in_dir", {{"path", path}});
+    EXPECT_FALSE(result["ok"].get<bool>());
+    EXPECT_EQ(result["error"], "Not allowed to open path " + path);
+    EXPECT_EQ(shell().openedUrls().size(), before);
+  }
+}
+
 TEST(CommandChannel, LinksMeantForANewWindowOpenInTheSystemHandler) {
   const struct {
     std::string target, modifiers, href;
@@ -175,7 +187,8 @@ TEST(Events, ReachTheLabelledPageInOrderWithPayloadsUnchanged) {
 TEST(Events, InvalidNamesAreRefusedOnSendAndListen) {
   const std::string text =
       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.";
-  for (const std::string name : {"with space", "dot.name", "émoji", "semi;colon", "qmr-config?"}) {
+  for (const std::string name :
+       {"with space", "dot.name", "émoji", "semi;colon", "qmr-config?", ""}) {
     SCOPED_TRACE(name);
     const json sent = shell().eval("main",
                                    "const m = await import('/assets/event-9h3ri8hZ.js');"
@@ -254,22 +267,253 @@ TEST(CommandChannel, MessagesWithoutTheKeyAreDroppedWithoutAnswer) {
   shell().reload("overlay");
 }
 
+// What any script of one of our documents can read: the layer's last message (key, document,
+// call id) as it passes through JSON.stringify on its way to the transport.
+json lastMessageOf(const std::string& label) {
+  return shell().eval(label, R"(
+    const original = JSON.stringify;
+    let seen = null;
+    JSON.stringify = function (value, ...rest) {
+      const text = original.call(this, value, ...rest);
+      const first = value && Array.isArray(value.args) ? value.args[0] : undefined;
+      if (typeof first === "string" && first.startsWith('{"key"')) seen = JSON.parse(first);
+      return text;
+    };
+    try { await window.__quilmara.invoke("plugin:app|name"); } finally { JSON.stringify = original; }
+    return seen;)");
+}
+
+// Sends `messages` (texts) on a second web-channel client of the current document, then a call
+// with the current key and document `sync`; resolves with every message the shell sent to the
+// page until the answer to that call. The second client takes the transport from the layer: the
+// page must be loaded again afterwards.
+const char* const kSendRaw = R"(
+    const seen = [];
+    return await new Promise(done => new QWebChannel(qt.webChannelTransport, ch => {
+      ch.objects.bridge.deliver.connect(m => {
+        seen.push(JSON.parse(m));
+        if (seen.at(-1).id === 999999) done(seen);
+      });
+      for (const m of messages) ch.objects.bridge.call(m);
+      ch.objects.bridge.call(JSON.stringify({ ...sync, id: 999999, cmd: "plugin:app|name" }));
+    }));)";
+
+// Shows the window's own page again when the test ends, whatever it loaded meanwhile.
+struct PageRestorer {
+  std::string label;
+  ~PageRestorer() {
+    auto& page = shell().window(label).page();
+    page.setUrl(
+        QUrl(QString::fromStdString(label == "main" ? "quilmara://localhost/index.html"
+                                                    : "quilmara://localhost/overlay.html")));
+    shell().waitFor(label, "document.readyState === 'complete' && window.__quilmara", 20s);
+  }
+};
+
 TEST(CommandChannel, PagesFromAnotherOriginAreRefusedEverything) {
+  PageRestorer restore{"main"};
+  const std::size_t opened = shell().openedUrls().size();
+  const std::string key = lastMessageOf("main").at("key").get<std::string>();
   auto& page = shell().window("main").page();
   page.setHtml("<!doctype html><title>foreign</title>", QUrl("https://foreign.example/"));
-  harness::Shell::spinUntil([&] { return page.title() == "foreign"; }, 10s);
-  shell().waitFor("main", "window.__quilmara !== undefined");
-  for (const std::string cmd :
-       {"plugin:app|name", "plugin:event|listen", "plugin:autostart|is_enabled",
-        "plugin:updater|check", "plugin:opener|open_url"}) {
-    const json result =
-        call("main", cmd, {{"event", "x"}, {"handler", 1}, {"url", "https://a.b/"}});
-    EXPECT_FALSE(result["ok"].get<bool>()) << cmd;
-    EXPECT_EQ(result["error"], "Command " + cmd + " not allowed by ACL");
+  ASSERT_TRUE(harness::Shell::spinUntil([&] { return page.title() == "foreign"; }, 10s));
+  shell().waitFor("main", "document.readyState === 'complete'");
+  EXPECT_EQ(shell().eval("main", "return typeof window.__quilmara;"), "undefined");
+
+  // Even with the key, read from one of our documents, every call of this document is refused.
+  const json refusals = shell().eval("main", R"(
+    const key = )" + json(key).dump() + R"(;
+    const cmds = ["plugin:app|name", "plugin:event|listen", "plugin:autostart|is_enabled",
+                  "plugin:updater|check", "plugin:opener|open_url"];
+    return await new Promise(done => new QWebChannel(qt.webChannelTransport, ch => {
+      const bridge = ch.objects.bridge;
+      const answers = [];
+      bridge.deliver.connect(m => {
+        answers.push(JSON.parse(m));
+        if (answers.length === cmds.length) done(answers);
+      });
+      bridge.open(opened => {
+        const { doc, key: given } = JSON.parse(opened);
+        if (given !== undefined) done("the key was handed out");
+        cmds.forEach((cmd, i) => bridge.call(JSON.stringify(
+            { key, doc, id: i + 1, cmd, args: { event: "x", handler: 1, url: "https://a.b/" } })));
+      });
+    }));)");
+  ASSERT_TRUE(refusals.is_array()) << refusals.dump();
+  for (const auto& answer : refusals) {
+    const std::string cmd = std::vector<std::string>{
+        "plugin:app|name", "plugin:event|listen", "plugin:autostart|is_enabled",
+        "plugin:updater|check", "plugin:opener|open_url"}[answer.at("id").get<std::size_t>() - 1];
+    EXPECT_FALSE(answer["ok"].get<bool>()) << cmd;
+    EXPECT_EQ(answer["error"], "Command " + cmd + " not allowed by ACL");
   }
-  page.setUrl(QUrl("quilmara://localhost/index.html"));
-  shell().waitFor("main",
-                  "document.readyState === 'complete' && location.protocol === 'quilmara:'");
+  EXPECT_EQ(shell().openedUrls().size(), opened);
+}
+
+TEST(CallLayer, OnlyTheTopDocumentOfThePageOriginGetsIt) {
+  const json frames = shell().eval("main", R"(
+    const probe = "<script>parent.postMessage({ layer: typeof window.__quilmara," +
+                  " channel: typeof QWebChannel }, '*')</" + "script>";
+    const reports = [];
+    const frames = [{ src: "data:text/html," + encodeURIComponent(probe) }, { srcdoc: probe }];
+    for (const attributes of frames) {
+      const frame = Object.assign(document.createElement("iframe"), attributes);
+      const report = new Promise(done => window.addEventListener("message", e => done(e.data),
+                                                                 { once: true }));
+      document.body.append(frame);
+      reports.push(await report);
+      frame.remove();
+    }
+    return reports;)");
+  ASSERT_EQ(frames.size(), 2u) << frames.dump();
+  for (const auto& report : frames) {
+    EXPECT_EQ(report["layer"], "undefined") << frames.dump();
+    EXPECT_EQ(report["channel"], "undefined") << frames.dump();
+  }
+
+  PageRestorer restore{"overlay"};
+  auto& page = shell().window("overlay").page();
+  const struct {
+    QString html;
+    QUrl base;
+  } documents[] = {
+      {"<title>remote</title>", QUrl("http://127.0.0.1:9/page")},
+      {"<title>secure</title>", QUrl("https://localhost/")},
+      {"<title>blank</title>", QUrl("about:blank")},
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.base.toString().toStdString());
+    page.setHtml(document.html, document.base);
+    ASSERT_TRUE(harness::Shell::spinUntil([&] { return page.title() != "overlay"; }, 10s));
+    shell().waitFor("overlay", "document.readyState === 'complete'");
+    EXPECT_EQ(shell().eval("overlay", "return typeof window.__quilmara;"), "undefined");
+    page.setUrl(QUrl("quilmara://localhost/overlay.html"));
+    shell().waitFor("overlay", "document.title === 'overlay' && window.__quilmara", 20s);
+  }
+}
+
+TEST(CommandChannel, MessagesOfAReplacedDocumentAreDroppedAndItsListenersGo) {
+  const json old = lastMessageOf("overlay");
+  shell().eval("overlay",
+               "const m = await import('/assets/event-9h3ri8hZ.js');"
+               "await m.listen('test-replaced', () => {});");
+  shell().reload("overlay");
+
+  const json current = lastMessageOf("overlay");
+  EXPECT_NE(current["doc"], old["doc"]);
+  const json stale = {{"key", old["key"]},
+                      {"doc", old["doc"]},
+                      {"id", 424242},
+                      {"cmd", "plugin:app|name"},
+                      {"args", json::object()}};
+  json seen;
+  const std::string log = captureStderr([&] {
+    seen = shell().eval("overlay", "const messages = [" + json(stale.dump()).dump() +
+                                       "]; const sync = " + current.dump() + ";" + kSendRaw);
+  });
+  for (const auto& message : seen) {
+    EXPECT_NE(message.value("id", 0), 424242) << message.dump();
+    EXPECT_EQ(message["doc"], current["doc"]) << message.dump();
+  }
+  EXPECT_NE(log.find("from a document that overlay no longer shows"), std::string::npos) << log;
+  shell().reload("overlay");
+
+  // The old document's listener went with it: the new one hears each event once, by its own.
+  shell().eval("overlay",
+               "window.__heard = [];"
+               "const m = await import('/assets/event-9h3ri8hZ.js');"
+               "await m.listen('test-replaced', e => window.__heard.push(e.payload));"
+               "await m.listen('test-replaced-end', e => window.__heard.push(e.payload));");
+  shell().eval("main",
+               "const m = await import('/assets/event-9h3ri8hZ.js');"
+               "await m.emitTo('overlay', 'test-replaced', 7);"
+               "await m.emitTo('overlay', 'test-replaced-end', 'end');");
+  shell().waitFor("overlay", "window.__heard.includes('end')");
+  EXPECT_EQ(shell().eval("overlay", "return window.__heard;"), json::array({7, "end"}));
+  shell().reload("overlay");
+}
+
+// Calls through the layer while JSON.stringify, which any script of the page can replace,
+// writes `argsText` for the arguments; returns {ok, value|error}.
+json callWithArgumentText(const std::string& cmd, const std::string& argsExpression) {
+  return shell().eval("main",
+                      R"(
+    const marker = {};
+    const text = )" + argsExpression +
+                          R"(;
+    const original = JSON.stringify;
+    JSON.stringify = function (value, ...rest) {
+      return value === marker ? text : original.call(this, value, ...rest);
+    };
+    try {
+      return { ok: true, value: await window.__quilmara.invoke()" +
+                          json(cmd).dump() + R"(, marker) };
+    } catch (e) {
+      return { ok: false, error: String(e) };
+    } finally {
+      JSON.stringify = original;
+    })",
+                      60s);
+}
+
+TEST(CommandChannel, OversizedDeepAndUnreadableMessagesAreAnsweredAndTheShellGoesOn) {
+  const std::string deep = "'{\"a\":' + '['.repeat(1000000) + ']'.repeat(1000000) + '}'";
+  const std::string large = "JSON.stringify({ text: 'x'.repeat(64 * 1024 * 1024) })";
+  const struct {
+    std::string cmd, argsText, error;
+  } cases[] = {
+      {"plugin:app|name", deep, "command arguments are nested deeper than 64 levels"},
+      {"plugin:app|name", large, "command message is larger than 4 MiB"},
+      // The grant check comes first: a refused command is refused whatever its arguments.
+      {"plugin:window|show", deep, "Command plugin:window|show not allowed by ACL"},
+      {"plugin:window|show", large, "Command plugin:window|show not allowed by ACL"},
+      {"plugin:app|name", "'\"open'",
+       "command message cannot be read: value of \"args\" unreadable at byte"},
+      {"plugin:app|name", "'{\"a\": [1, 2'", "command message cannot be read"},
+      {"plugin:app|name", "'{\"a\": tru}'", "command arguments are not valid JSON"},
+      {"plugin:app|name", "'[1]'", "command arguments must be a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmd + " " + c.argsText.substr(0, 60));
+    const json result = callWithArgumentText(c.cmd, c.argsText);
+    EXPECT_FALSE(result["ok"].get<bool>()) << result.dump().substr(0, 300);
+    EXPECT_TRUE(result["error"].get<std::string>().starts_with(c.error)) << result["error"];
+    EXPECT_EQ(call("main", "plugin:app|name")["value"], "Quilmara");
+  }
+
+  // An object nested a million levels deep cannot even be written by the page.
+  const json nested = shell().eval("main", R"(
+    let value = {};
+    for (let i = 0; i < 1000000; i++) value = { value };
+    try { await window.__quilmara.invoke("plugin:app|name", value); return "resolved"; }
+    catch (e) { return String(e); })");
+  EXPECT_TRUE(nested.get<std::string>().starts_with("command arguments cannot be sent: "))
+      << nested;
+  EXPECT_EQ(call("main", "plugin:app|name")["value"], "Quilmara");
+}
+
+TEST(CommandChannel, LoneSurrogatesInArgumentsArriveAsReplacementCharacters) {
+  const struct {
+    std::string argsExpression, label;
+  } cases[] = {
+      {"JSON.stringify({ label: 'a\\ud800b' })", "a\ufffdb"},
+      {"JSON.stringify({ label: 'a\\udc00' })", "a\ufffd"},
+      {"JSON.stringify({ label: '\\udc00\\ud800' })", "\ufffd\ufffd"},
+      {"JSON.stringify({ label: 'pair \\ud83d\\ude00' })", "pair \U0001F600"},
+      {"JSON.stringify({ label: 'escaped \\\\ud800' })", "escaped \\ud800"},
+      // Written raw by a page's own serialiser, not escaped.
+      {"'{\"label\": \"raw \\ud800\"}'", "raw \ufffd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argsExpression);
+    // The window query names the label it did not find: the command ran with what arrived.
+    const json result = callWithArgumentText("plugin:window|title", c.argsExpression);
+    ASSERT_FALSE(result["ok"].get<bool>()) << result.dump();
+    EXPECT_EQ(result["error"], "window not found: " + c.label);
+  }
+  const json plain = shell().eval(
+      "main", "return await window.__quilmara.invoke('plugin:app|name', { x: '\\ud800' });");
+  EXPECT_EQ(plain, "Quilmara");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void Shell::launch() {
       script.setWorldId(QWebEngineScript::MainWorld);
       page.scripts().insert(script);
     }
-    if (!initScripts_[record.label].empty()) page.triggerAction(QWebEnginePage::Reload);
+    if (!initScripts_[record.label].empty()) page.setUrl(page.url());
   }
   for (const auto& record : config_->windows()) waitForLoad(record.label);
 }
@@ -193,7 +193,9 @@ void Shell::addInitScript(const std::string& label, const std::string& source) {
 void Shell::reload(const std::string& label) {
   loaded_[label] = false;
   console_[label].clear();
-  window(label).page().triggerAction(QWebEnginePage::Reload);
+  // The shell's own load: a page cannot reload its window.
+  auto& page = window(label).page();
+  page.setUrl(page.url());
   waitForLoad(label);
 }
 

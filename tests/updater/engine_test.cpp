@@ -137,7 +137,7 @@ TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
   QObject::connect(
       &page(), &windowshell::WebPage::consoleMessage,
       [&lines](int level, const QString& text) { lines.emplace_back(level, text.toStdString()); });
-  page().triggerAction(QWebEnginePage::Reload);
+  page().setUrl(page().url());  // the shell's own load: a page cannot reload its window
   const auto skipped = [&lines] {
     for (const auto& [level, text] : lines) {
       if (text.starts_with("[quilmara] update check skipped:")) return true;
