@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,13 +87,14 @@ class WindowShell : public QObject, public ProcessControl {
   // Replaces how links leave the program (the system's default handler), e.g. in tests.
   void setUrlOpener(std::function<bool(const std::string& url)> opener);
 
-  void shutDownPages() override;
-  [[noreturn]] void exitProcess(int code) override;
+  void launchThenQuit(const std::function<void()>& launch) override;
 
  private:
   void createWindows();
   void onLoopReady();
   std::string dataFolder() const;
+  // From here on no installer starts: the program is on its way out.
+  void beginQuit();
 
   const config::Configuration& config_;
   Hooks hooks_;
@@ -103,6 +105,8 @@ class WindowShell : public QObject, public ProcessControl {
   std::vector<QPointer<Window>> windows_;
   std::vector<std::unique_ptr<Tray>> trays_;
   std::function<bool(const std::string&)> openUrl_;
+  std::mutex quitMutex_;  // decides between an installer launch and a quit
+  bool quitting_ = false;
 };
 
 }  // namespace windowshell

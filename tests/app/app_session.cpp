@@ -271,7 +271,8 @@ static QString homesFolder() {
   return homes.path();
 }
 
-App::App(std::optional<std::string> home, const QStringList& extraEnvironment) {
+App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
+         const QString& program) {
   if (home) {
     home_ = *home;
   } else {
@@ -293,7 +294,7 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment) {
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   }
   process_.setProcessEnvironment(env);
-  process_.start(QUILMARA_EXECUTABLE, {});
+  process_.start(program.isEmpty() ? QStringLiteral(QUILMARA_EXECUTABLE) : program, {});
   if (!process_.waitForStarted()) throw std::runtime_error("quilmara did not start");
 }
 

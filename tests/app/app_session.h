@@ -85,8 +85,9 @@ inline XSession& x() {
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones.
+  // `program` replaces the shipped executable (a test build of it).
   explicit App(std::optional<std::string> home = std::nullopt,
-               const QStringList& extraEnvironment = {});
+               const QStringList& extraEnvironment = {}, const QString& program = {});
   ~App();
 
   const std::string& home() const { return home_; }
