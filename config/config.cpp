@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "config/icon.h"
+#include "config/version.h"
 
 namespace config {
 namespace {
@@ -41,7 +42,7 @@ WindowRecord overlayWindow() {
   return w;
 }
 
-// "1.0.0" -> 1, 0, 0. The version is compiled in, so a malformed one is a build mistake.
+// "1.2.3" -> 1, 2, 3. The version is compiled in, so a malformed one is a build mistake.
 void parseVersion(const std::string& text, PackageInfo& info) {
   int parts[3] = {0, 0, 0};
   std::size_t at = 0;
@@ -75,7 +76,7 @@ bool isHttps(std::string_view url) {
 Configuration Configuration::build() {
   Configuration c;
   c.productName_ = "Quilmara";
-  c.version_ = "1.0.0";
+  c.version_ = kVersion;
   c.identifier_ = "com.norvendale.quilmara";
   c.package_.name = c.productName_;
   c.package_.version = c.version_;

@@ -67,11 +67,17 @@ CommandChannel::CommandChannel(const config::Grants& grants, const CommandRegist
       mailbox_(std::make_shared<Mailbox>(this)) {}
 
 CommandChannel::~CommandChannel() {
+  stop_.request_stop();
   {
     std::lock_guard lock(mailbox_->mutex);
     mailbox_->channel = nullptr;
   }
   workers_.waitForDone();
+}
+
+bool CommandChannel::stopWorkers(std::chrono::milliseconds grace) {
+  stop_.request_stop();
+  return workers_.waitForDone(static_cast<int>(grace.count()));
 }
 
 void CommandChannel::addPage(WebPage& page) {
@@ -170,6 +176,7 @@ void CommandChannel::handle(WebPage& page, const QString& message) {
   invocation.webview = documentId;
   invocation.resources = page.resources();
   invocation.process = &process_;
+  invocation.stop = stop_.get_token();
   invocation.channelFor = [this, documentId](const nlohmann::json& ref) {
     return Channel(channelIdFromReference(ref),
                    [this, documentId](std::uint32_t id, std::string data) {

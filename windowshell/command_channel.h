@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "config/grants.h"
@@ -40,6 +42,11 @@ class CommandChannel : public QObject {
   // The label of the window that shows the document, or nothing.
   const std::string* labelOf(std::uint64_t documentId) const;
 
+  // Asks every running command to stop (a transfer in flight ends within about a second).
+  void requestStop() { stop_.request_stop(); }
+  // Stops the commands and waits up to `grace` for them; false when some are still running.
+  bool stopWorkers(std::chrono::milliseconds grace);
+
  private:
   struct Mailbox;
 
@@ -53,6 +60,7 @@ class CommandChannel : public QObject {
   std::string key_;
   std::shared_ptr<Mailbox> mailbox_;
   std::vector<QPointer<WebPage>> pages_;
+  std::stop_source stop_;
   QThreadPool workers_;
 };
 

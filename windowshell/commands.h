@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,11 @@ class CommandError : public std::runtime_error {
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  // Quits the event loop and destroys every page and the web profile, so that what the pages
-  // stored is on disk. Blocks until that is done; callable from any thread but the main one.
-  virtual void shutDownPages() = 0;
-  // Ends the process with `code` at once. Call after shutDownPages().
-  [[noreturn]] virtual void exitProcess(int code) = 0;
+  // Runs `launch` unless the program has begun to quit, and then quits it with status 0 the way
+  // every other exit does (pages closed, so what they stored is on disk). No quit begins while
+  // `launch` runs. Throws CommandError without running `launch` when a quit has begun; what
+  // `launch` throws passes through and the program goes on as it was. Callable from any thread.
+  virtual void launchThenQuit(const std::function<void()>& launch) = 0;
 };
 
 // One call from a page.
@@ -43,6 +44,7 @@ struct Invocation {
   std::shared_ptr<ResourceTable> resources;  // the calling web view's
   std::function<Channel(const nlohmann::json& ref)> channelFor;  // throws CommandError
   ProcessControl* process = nullptr;
+  std::stop_token stop;  // requested when the program quits; long operations end early
 };
 
 enum class RunOn {

@@ -9,6 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,9 @@ bool onADesktop() {
   const QString platform = QGuiApplication::platformName();
   return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }
+// How long a quit waits for commands that a stop request does not reach in time. The pages are
+// closed and stored by then, so ending without them loses nothing.
+constexpr std::chrono::seconds kWorkerGrace{3};
 
 int toPhysical(double logical, double scale) {
   return static_cast<int>(std::lround(logical * scale));
@@ -197,7 +201,12 @@ int WindowShell::run() {
   QApplication::setQuitOnLastWindowClosed(false);
   QTimer::singleShot(0, this, &WindowShell::onLoopReady);
   const int code = QApplication::exec();
+  channel_->requestStop();
   closePages();
+  if (!channel_->stopWorkers(kWorkerGrace)) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }
 
@@ -208,7 +217,13 @@ Window* WindowShell::window(std::string_view label) const {
   return nullptr;
 }
 
+void WindowShell::beginQuit() {
+  const std::lock_guard lock(quitMutex_);
+  quitting_ = true;
+}
+
 void WindowShell::requestExit(int code) {
+  beginQuit();
   QCoreApplication::exit(code);
 }
 
@@ -228,6 +243,7 @@ Tray* WindowShell::tray(std::string_view id) const {
 }
 
 void WindowShell::closePages() {
+  beginQuit();
   trays_.clear();
   std::vector<QWebEnginePage*> pages;
   for (const auto& window : windows_) {
@@ -240,14 +256,15 @@ void WindowShell::closePages() {
   profile_ = nullptr;
 }
 
-void WindowShell::shutDownPages() {
+void WindowShell::launchThenQuit(const std::function<void()>& launch) {
+  {
+    const std::lock_guard lock(quitMutex_);
+    if (quitting_) throw CommandError("the program is quitting; the installer was not started");
+    launch();
+    quitting_ = true;
+  }
   QMetaObject::invokeMethod(
-      this, [this] { closePages(); }, Qt::BlockingQueuedConnection);
-}
-
-void WindowShell::exitProcess(int code) {
-  std::fflush(nullptr);
-  std::_Exit(code);
+      this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace windowshell

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,8 +93,7 @@ class WindowShell : public QObject, public ProcessControl {
   // Replaces how links leave the program (the system's default handler), e.g. in tests.
   void setUrlOpener(std::function<bool(const std::string& url)> opener);
 
-  void shutDownPages() override;
-  [[noreturn]] void exitProcess(int code) override;
+  void launchThenQuit(const std::function<void()>& launch) override;
 
  private:
   void createWindows();
@@ -101,6 +101,8 @@ class WindowShell : public QObject, public ProcessControl {
   // A message box for a failure the user must see, when there is a desktop to show it on.
   void tellUser(const std::string& message) const;
   std::string dataFolder() const;
+  // From here on no installer starts: the program is on its way out.
+  void beginQuit();
 
   const config::Configuration& config_;
   Hooks hooks_;
@@ -112,6 +114,8 @@ class WindowShell : public QObject, public ProcessControl {
   std::vector<std::unique_ptr<Tray>> trays_;
   std::vector<std::unique_ptr<MonitorWatch>> monitorWatches_;
   std::function<bool(const std::string&)> openUrl_;
+  std::mutex quitMutex_;  // decides between an installer launch and a quit
+  bool quitting_ = false;
 };
 
 }  // namespace windowshell

@@ -21,6 +21,20 @@ std::string endpointUrl(const std::string& endpoint, const UpdaterContext& conte
   return parseUrl(expandUrlTemplate(endpoint, values));
 }
 
+// Every download URL of the manifest must parse as a URL, so that one the parser refuses makes
+// the manifest invalid and the next endpoint is asked, rather than failing the download later.
+void checkUrlsParse(const Manifest& manifest) {
+  const auto check = [](const PlatformEntry& entry, const std::string& where) {
+    try {
+      parseUrl(entry.url);
+    } catch (const std::runtime_error& e) {
+      throw InvalidManifestError("`url` " + where + "cannot be parsed: " + e.what());
+    }
+  };
+  if (!manifest.platforms) return check(manifest.flat, "");
+  for (const auto& [key, entry] : *manifest.platforms) check(entry, "of platform `" + key + "` ");
+}
+
 struct Answer {
   ResponseHead head;
   std::string body;  // kept only for a 2xx answer
@@ -29,7 +43,7 @@ struct Answer {
 // Throws HttpError when the request fails in transport.
 Answer ask(const std::string& url, const CheckOptions& options, const Transport& transport) {
   Answer answer;
-  const Request request{url, "application/json", options.headers, options.timeout};
+  const Request request{url, "application/json", options.headers, options.timeout, options.stop};
   answer.head =
       httpGet(request, transport, [&answer](const ResponseHead& head, std::string_view chunk) {
         if (!isSuccess(head.status)) return;
@@ -59,7 +73,9 @@ std::optional<Manifest> fetchManifest(const UpdaterContext& context, const Check
     if (answer.head.status == 204) return std::nullopt;
     if (!isSuccess(answer.head.status)) continue;
     try {
-      return readManifest(answer.body);  // a body that is not JSON ends the check here
+      Manifest manifest = readManifest(answer.body);  // a body that is not JSON ends the check here
+      checkUrlsParse(manifest);
+      return manifest;
     } catch (const InvalidManifestError& e) {
       remembered = e.what();
     }

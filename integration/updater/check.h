@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "config/config.h"
@@ -26,6 +27,7 @@ struct CheckOptions {
   std::optional<std::string> proxy;
   std::optional<std::string> target;
   bool allowDowngrades = false;
+  std::stop_token stop;
 };
 
 struct FoundUpdate {

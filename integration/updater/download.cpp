@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "integration/updater/minisign.h"
+#include "integration/updater/release_label.h"
 
 namespace updater {
 namespace {
@@ -53,7 +54,7 @@ class Body {
 std::string downloadUpdate(const FoundUpdate& update, const std::string& pubkey,
                            const DownloadOptions& options, const EventSink& onEvent) {
   const Request request{update.entry.url, "application/octet-stream",
-                        options.headers.value_or(update.headers), options.timeout};
+                        options.headers.value_or(update.headers), options.timeout, options.stop};
   Body body(options.maxBytes, onEvent);
   const ResponseHead head =
       httpGet(request, update.transport,
@@ -61,7 +62,8 @@ std::string downloadUpdate(const FoundUpdate& update, const std::string& pubkey,
   if (head.status < 200 || head.status > 299) throw statusError(head.status);
   onEvent({{"event", "Finished"}});
   std::string bytes = body.take();
-  verifyDownload(bytes, update.entry.signature, pubkey);
+  const std::string trustedComment = verifyDownload(bytes, update.entry.signature, pubkey);
+  checkReleaseLabel(trustedComment, update.manifest.version, urlFileName(update.entry.url));
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@ struct DownloadOptions {
   std::optional<Headers> headers;  // replace the check's headers when given
   std::optional<std::chrono::milliseconds> timeout;
   std::uint64_t maxBytes = kMaxDownloadBytes;
+  std::stop_token stop;
 };
 
 // Receives the Started / Progress / Finished events, in order.

@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
 
 #include <curl/curl.h>
 
+#include "config/version.h"
+
 namespace updater {
 namespace {
 
-constexpr const char* kUserAgent = "quilmara-updater/" QUILMARA_VERSION;
+const char* userAgent() {
+  static const std::string text = std::string("quilmara-updater/") + config::kVersion;
+  return text.c_str();
+}
+
+using Clock = std::chrono::steady_clock;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -60,8 +68,16 @@ Slist headerList(const Request& request) {
 struct Transfer {
   CURL* curl = nullptr;
   const ChunkHandler* onChunk = nullptr;
+  std::stop_token stop;
+  std::chrono::seconds silenceLimit = kSilenceLimit;
+  curl_off_t received = 0;
+  Clock::time_point lastReceived = Clock::now();
   std::exception_ptr failure;
 };
+
+std::string seconds(std::chrono::seconds limit) {
+  return std::to_string(limit.count()) + (limit.count() == 1 ? " second" : " seconds");
+}
 
 ResponseHead headOf(CURL* curl) {
   ResponseHead head;
@@ -85,6 +101,41 @@ size_t onWrite(char* data, size_t, size_t size, void* user) {
   }
 }
 
+// libcurl calls this often while data flows and about once a second while nothing does, from
+// the first connection attempt to the end: the place to notice a stop request and silence.
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->stop.stop_requested()) {
+    transfer->failure = std::make_exception_ptr(TransferStopped());
+    return 1;
+  }
+  const Clock::time_point now = Clock::now();
+  if (received != transfer->received) {
+    transfer->received = received;
+    transfer->lastReceived = now;
+  } else if (now - transfer->lastReceived >= transfer->silenceLimit) {
+    transfer->failure = std::make_exception_ptr(HttpError("The update server sent nothing for " +
+                                                          seconds(transfer->silenceLimit) +
+                                                          "; the transfer was given up"));
+    return 1;
+  }
+  return 0;
+}
+
+// libcurl's own text, or ours when the connection limit (not the caller's time-out) ended it.
+std::string failureText(CURL* curl, CURLcode result, const char* errorText, const Request& request,
+                        const Transport& transport) {
+  std::string text = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+  curl_off_t untilTransfer = 0;
+  curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &untilTransfer);
+  const bool connectLimitFirst = !request.timeout || *request.timeout > transport.connectLimit;
+  if (result == CURLE_OPERATION_TIMEDOUT && untilTransfer == 0 && connectLimitFirst) {
+    return "Could not connect to the update server within " + seconds(transport.connectLimit) +
+           " (" + text + ")";
+  }
+  return text;
+}
+
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -102,6 +153,7 @@ void applyTransport(CURL* curl, const Transport& transport) {
   set(curl, CURLOPT_SSL_VERIFYPEER, transport.acceptInvalidCerts ? 0L : 1L);
   const bool checkHost = !transport.acceptInvalidCerts && !transport.acceptInvalidHostnames;
   set(curl, CURLOPT_SSL_VERIFYHOST, checkHost ? 2L : 0L);
+  set(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(transport.connectLimit.count()));
   if (transport.caBundle) set(curl, CURLOPT_CAINFO, transport.caBundle->c_str());
   if (transport.proxy) set(curl, CURLOPT_PROXY, transport.proxy->c_str());
 }
@@ -115,23 +167,31 @@ void initHttp() {
 
 ResponseHead httpGet(const Request& request, const Transport& transport,
                      const ChunkHandler& onChunk) {
+  if (request.stop.stop_requested()) throw TransferStopped();
   initHttp();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) throw HttpError("the HTTP client could not be started");
   const Slist headers = headerList(request);
   char errorText[CURL_ERROR_SIZE] = {};
-  Transfer transfer{curl.get(), &onChunk, nullptr};
+  Transfer transfer;
+  transfer.curl = curl.get();
+  transfer.onChunk = &onChunk;
+  transfer.stop = request.stop;
+  transfer.silenceLimit = transport.silenceLimit;
 
   set(curl.get(), CURLOPT_URL, request.url.c_str());
   set(curl.get(), CURLOPT_HTTPGET, 1L);
   set(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-  set(curl.get(), CURLOPT_USERAGENT, kUserAgent);
+  set(curl.get(), CURLOPT_USERAGENT, userAgent());
   set(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
   set(curl.get(), CURLOPT_MAXREDIRS, 10L);
   set(curl.get(), CURLOPT_NOSIGNAL, 1L);
   set(curl.get(), CURLOPT_ERRORBUFFER, errorText);
   set(curl.get(), CURLOPT_WRITEFUNCTION, &onWrite);
   set(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  set(curl.get(), CURLOPT_NOPROGRESS, 0L);
+  set(curl.get(), CURLOPT_XFERINFOFUNCTION, &onProgress);
+  set(curl.get(), CURLOPT_XFERINFODATA, &transfer);
   if (request.timeout)
     set(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
   applyTransport(curl.get(), transport);
@@ -139,7 +199,7 @@ ResponseHead httpGet(const Request& request, const Transport& transport,
   const CURLcode result = curl_easy_perform(curl.get());
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   if (result != CURLE_OK) {
-    throw HttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+    throw HttpError(failureText(curl.get(), result, errorText, request, transport));
   }
   return headOf(curl.get());
 }
@@ -157,6 +217,26 @@ std::string parseUrl(const std::string& text) {
   std::string result(written);
   curl_free(written);
   return result;
+}
+
+std::string urlFileName(const std::string& text) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  if (!url) throw std::runtime_error("the URL parser could not be started");
+  char* path = nullptr;
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(url.get(), CURLUPART_PATH, &path, 0) != CURLUE_OK) {
+    throw std::runtime_error("invalid URL " + text);
+  }
+  const std::string encoded(path);
+  curl_free(path);
+  // Decoded only after the split: an encoded "/" belongs to the name.
+  const std::string last = encoded.substr(encoded.rfind('/') + 1);
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, last.c_str(), static_cast<int>(last.size()), &length);
+  if (!decoded) throw std::runtime_error("out of memory decoding " + text);
+  std::string name(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
+  return name;
 }
 
 std::string statusText(long status) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,11 @@ namespace updater {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// A connection not made within the first, or a transfer that receives nothing for the second,
+// fails; a transfer that keeps receiving, however slowly, has no limit of its own.
+inline constexpr std::chrono::seconds kConnectLimit{30};
+inline constexpr std::chrono::seconds kSilenceLimit{60};
+
 // How requests reach the server and which servers they trust.
 struct Transport {
   std::optional<std::string> proxy;
@@ -23,6 +29,8 @@ struct Transport {
   bool acceptInvalidHostnames = false;
   // A PEM file that replaces the system's trust store (a private CA); the system's when empty.
   std::optional<std::string> caBundle;
+  std::chrono::seconds connectLimit = kConnectLimit;
+  std::chrono::seconds silenceLimit = kSilenceLimit;
 };
 
 struct Request {
@@ -30,6 +38,7 @@ struct Request {
   std::string_view defaultAccept;  // sent unless `headers` has an Accept header
   Headers headers;
   std::optional<std::chrono::milliseconds> timeout;
+  std::stop_token stop;  // a stop request ends the transfer within about a second
 };
 
 struct ResponseHead {
@@ -43,16 +52,28 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The transfer was ended by a stop request (the program is quitting), not by the server.
+class TransferStopped : public std::runtime_error {
+ public:
+  TransferStopped()
+      : std::runtime_error("The transfer was stopped because the program is quitting") {}
+};
+
 // Receives each piece of the body as it arrives. An exception thrown here aborts the transfer
 // and leaves httpGet with that same exception.
 using ChunkHandler = std::function<void(const ResponseHead&, std::string_view chunk)>;
 
 // Sends the request and streams the final response's body to `onChunk`; returns its head.
+// Throws HttpError, TransferStopped, or what `onChunk` threw.
 ResponseHead httpGet(const Request& request, const Transport& transport,
                      const ChunkHandler& onChunk);
 
 // The URL as the URL parser writes it back; throws std::runtime_error with the parser's text.
 std::string parseUrl(const std::string& text);
+
+// The last segment of the URL's path, percent-decoded ("" when the path ends with "/").
+// Throws std::runtime_error with the parser's text.
+std::string urlFileName(const std::string& url);
 
 // "404 Not Found"; just the code when it has no registered phrase.
 std::string statusText(long status);

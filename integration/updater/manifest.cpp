@@ -14,8 +14,9 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kMaxDepth = 64;
 
 // A first pass over the body with the SAX interface: finds syntax errors, refuses deep nesting and
-// remembers whether a member repeats inside the manifest, its `platforms` object or an entry of
-// it. The manifest is judged only once the body has proved to be JSON.
+// remembers whether a field repeats inside the manifest or a platform entry. A platform key given
+// twice is no repeated field: the JSON reader keeps the last entry under it. The manifest is
+// judged only once the body has proved to be JSON.
 class Scanner {
  public:
   bool null() { return true; }
@@ -71,7 +72,7 @@ class Scanner {
 
   void onKey(Frame& frame, std::string key) {
     frame.lastKey = key;
-    if (frame.role == Role::other || !duplicate_.empty()) return;
+    if (frame.role == Role::other || frame.role == Role::platforms || !duplicate_.empty()) return;
     if (frame.role == Role::manifest && key == "name") key = "version";
     if (!frame.keys.insert(key).second) duplicate_ = frame.lastKey;
   }

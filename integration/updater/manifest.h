@@ -44,8 +44,8 @@ struct Manifest {
 };
 
 // Throws NotJsonError or InvalidManifestError. A member given twice (`name` and `version` count
-// as one) in the manifest, its `platforms` or a platform entry makes it invalid, and so does an
-// incomplete platform entry, even one for another system.
+// as one) in the manifest or a platform entry makes it invalid, and so does an incomplete platform
+// entry, even one for another system. Of a platform key given twice, the last entry counts.
 Manifest readManifest(std::string_view body);
 
 enum class InstallerKind { deb, rpm, appimage, msi, nsis, none };

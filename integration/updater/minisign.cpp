@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace updater {
@@ -172,10 +173,12 @@ void verify(const PublicKey& key, const Signature& sig, std::string_view data) {
                   std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
-void verifyDownload(std::string_view data, std::string_view signatureBase64,
-                    std::string_view pubkeyBase64) {
+std::string verifyDownload(std::string_view data, std::string_view signatureBase64,
+                           std::string_view pubkeyBase64) {
   const PublicKey key = decodePublicKey(pubkeyBase64);
-  verify(key, decodeSignature(signatureBase64), data);
+  Signature sig = decodeSignature(signatureBase64);
+  verify(key, sig, data);
+  return std::move(sig.trustedComment);
 }
 
 Verifier::Verifier(const PublicKey& key, const Signature& sig) : key_(key), sig_(sig) {

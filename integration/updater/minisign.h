@@ -40,9 +40,10 @@ Signature decodeSignature(std::string_view base64);
 // "The signature verification failed". Reads `data` in place, never copies it.
 void verify(const PublicKey& key, const Signature& sig, std::string_view data);
 
-// The whole check on a downloaded body: decode both inputs, then verify.
-void verifyDownload(std::string_view data, std::string_view signatureBase64,
-                    std::string_view pubkeyBase64);
+// The whole check on a downloaded body: decode both inputs, then verify. Returns the trusted
+// comment, which the verified signature vouches for.
+std::string verifyDownload(std::string_view data, std::string_view signatureBase64,
+                           std::string_view pubkeyBase64);
 
 // The same check fed chunk by chunk while a body arrives. Prehashed signatures hash as they go;
 // legacy ones must keep a copy of every chunk until finish().

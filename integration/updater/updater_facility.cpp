@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "config/version.h"
 #include "integration/updater/check.h"
 #include "integration/updater/download.h"
 #include "integration/updater/install.h"
@@ -100,6 +101,7 @@ nlohmann::ordered_json check(const Facility& facility, const Invocation& invocat
   options.proxy = optionalArg<std::string>(args, "proxy");
   options.target = optionalArg<std::string>(args, "target");
   options.allowDowngrades = optionalArg<bool>(args, "allowDowngrades").value_or(false);
+  options.stop = invocation.stop;
   std::optional<FoundUpdate> found = checkForUpdate(facility.context, options);
   if (!found) return nullptr;
   auto resource = std::make_shared<HeldUpdate>(std::move(*found));
@@ -114,11 +116,12 @@ std::string download(const Facility& facility, const Invocation& invocation,
   DownloadOptions options;
   options.headers = headersArg(invocation.args);
   options.timeout = timeoutArg(invocation.args);
+  options.stop = invocation.stop;
   return downloadUpdate(update, facility.context.settings.pubkey, options,
                         [&channel](const Json& event) { channel.send(event); });
 }
 
-// Returns only by throwing: a started installer ends the process.
+// A started installer quits the program; a quit that came first keeps the installer from starting.
 void install(const Facility& facility, const Invocation& invocation, const FoundUpdate& update,
              std::string_view verifiedBytes) {
   requireSelfInstall();
@@ -132,9 +135,7 @@ void install(const Facility& facility, const Invocation& invocation, const Found
   options.installerArgs = facility.context.settings.installerArgs;
   // The pages close only once the installer runs: a launch the system refuses leaves the program
   // as it was, pages and all. The installer waits for this process before replacing its files.
-  startInstaller(file, options);
-  invocation.process->shutDownPages();
-  invocation.process->exitProcess(0);
+  invocation.process->launchThenQuit([&file, &options] { startInstaller(file, options); });
 }
 
 void registerCommands(windowshell::CommandRegistry& registry,
@@ -156,6 +157,8 @@ void registerCommands(windowshell::CommandRegistry& registry,
   registry.add("plugin:updater|download_and_install", RunOn::Worker,
                [facility](const Invocation& invocation) {
                  const auto update = held<HeldUpdate>(invocation, "rid");
+                 // Not a byte of an installer this build will not start.
+                 requireSelfInstall();
                  const std::string bytes = download(*facility, invocation, update->update);
                  install(*facility, invocation, update->update, bytes);
                  return Json();
@@ -170,6 +173,8 @@ Facility makeFacility(const nlohmann::json& settingsJson, UpdaterEnvironment env
   transport.acceptInvalidCerts = settings.dangerousAcceptInvalidCerts;
   transport.acceptInvalidHostnames = settings.dangerousAcceptInvalidHostnames;
   transport.caBundle = environment.caBundle;
+  transport.connectLimit = environment.connectLimit;
+  transport.silenceLimit = environment.silenceLimit;
   if (environment.tempDir.empty()) environment.tempDir = std::filesystem::temp_directory_path();
   UpdaterContext context{std::move(settings), parseVersion(environment.currentVersion),
                          environment.build, std::move(transport)};
@@ -181,7 +186,7 @@ Facility makeFacility(const nlohmann::json& settingsJson, UpdaterEnvironment env
 UpdaterEnvironment thisBuild() {
   UpdaterEnvironment environment;
   environment.productName = "Quilmara";
-  environment.currentVersion = QUILMARA_VERSION;
+  environment.currentVersion = config::kVersion;
 #ifdef _WIN32
   environment.build = {"windows", "x86_64", InstallerKind::nsis};
 #else

@@ -2,12 +2,14 @@
 // "download_and_install" on the command channel.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "integration/updater/http_client.h"
 #include "integration/updater/manifest.h"
 #include "windowshell/commands.h"
 
@@ -21,6 +23,9 @@ struct UpdaterEnvironment {
   std::filesystem::path tempDir;
   // A PEM file that replaces the system's trust store; tests trust their own CA with it.
   std::optional<std::string> caBundle;
+  // Tests shorten these so that a dead connection fails in moments.
+  std::chrono::seconds connectLimit = kConnectLimit;
+  std::chrono::seconds silenceLimit = kSilenceLimit;
 };
 
 // This program as built, with the system's temporary directory and trust store.

@@ -448,6 +448,10 @@ function showView(id) {
 
 // ---- Self-update ----------------------------------------------------------------------------
 
+// How a build whose installation belongs to the system's package manager refuses to install; it
+// refuses before fetching any byte of the installer.
+const PACKAGE_MANAGED = "This installation is updated through the system's package manager";
+
 // Asks for a newer signed release and has it downloaded, verified and installed. On Windows the
 // program ends while the installer starts, so the last line shows only where it does not.
 async function runSelfUpdate() {
@@ -455,10 +459,19 @@ async function runSelfUpdate() {
     const update = await invoke("plugin:updater|check", {});
     if (update === null) return;
     console.log("[quilmara] update " + update.currentVersion + " → " + update.version);
-    await invoke("plugin:updater|download_and_install", {
-      rid: update.rid,
-      onEvent: new Channel(),
-    });
+    try {
+      await invoke("plugin:updater|download_and_install", {
+        rid: update.rid,
+        onEvent: new Channel(),
+      });
+    } catch (error) {
+      if (!String(error).startsWith(PACKAGE_MANAGED)) throw error;
+      console.log(
+        "[quilmara] version " + update.version +
+          " is available — install it with the system's package manager",
+      );
+      return;
+    }
     console.log("[quilmara] update installed — applies on next launch");
   } catch (error) {
     console.warn("[quilmara] update check skipped:", error);

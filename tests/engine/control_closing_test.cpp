@@ -55,12 +55,13 @@ TEST_F(ControlClosingTest, TheProgramEndingKeepsAnOpenEditAndAFadingDelete) {
   expectAsLeft();
 }
 
-// An update that starts its installer shuts the pages down from its worker thread.
+// An update that started its installer asks, from its worker thread, for the program to end; the
+// pages then close as on every other way out.
 TEST_F(ControlClosingTest, AnUpdatesExitKeepsAnOpenEditAndAFadingDelete) {
   leaveOpen();
   std::atomic<bool> closed = false;
   std::thread worker([&] {
-    shell().windowShell().shutDownPages();
+    shell().windowShell().launchThenQuit([] {});
     closed = true;
   });
   const bool done = harness::Shell::spinUntil([&] { return closed.load(); }, 20s);

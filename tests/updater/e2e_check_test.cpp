@@ -108,6 +108,28 @@ TEST_F(CheckE2E, InvalidManifestIsRememberedAndTheNextEndpointAsked) {
   EXPECT_NE(error, "(no error)");
 }
 
+TEST_F(CheckE2E, AUrlTheParserRefusesMakesTheManifestInvalid) {
+  Json flat = flatManifest("1.0.1");
+  flat["url"] = "https://h:99999/a.exe";
+  Json perPlatform = {{"version", "1.0.1"},
+                      {"platforms",
+                       {{"linux-x86_64", {{"url", "https://h/l.exe"}, {"signature", "s"}}},
+                        {"windows-x86_64", {{"url", "https://h/a b.exe"}, {"signature", "s"}}}}}};
+  server.setRoutes({{"/flat", route(flat)},
+                    {"/platforms", route(perPlatform)},
+                    {"/good", route(flatManifest("1.0.1"))}});
+  const auto found = checkForUpdate(
+      context({server.url("/flat"), server.url("/platforms"), server.url("/good")}), {});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->entry.url, "https://127.0.0.1:1/installer.exe");
+  EXPECT_EQ(checkError(context({server.url("/flat")})),
+            "`url` cannot be parsed: invalid URL https://h:99999/a.exe: Port number was not a "
+            "decimal number between 0 and 65535");
+  EXPECT_EQ(checkError(context({server.url("/platforms")})),
+            "`url` of platform `windows-x86_64` cannot be parsed: invalid URL https://h/a b.exe: "
+            "Bad path");
+}
+
 TEST_F(CheckE2E, NoEndpointsIsAnError) {
   EXPECT_EQ(checkError(context({})), "Updater does not have any endpoints set.");
 }

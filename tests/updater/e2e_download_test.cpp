@@ -43,14 +43,15 @@ std::string makeZip(const ScratchDir& dir,
 
 class DownloadE2E : public ::testing::Test {
  protected:
-  // Serves `bytes` at /installer and returns the update that points there, signed by `signer`.
+  // Serves `bytes` at /installer and returns the update of 1.0.1 that points there, signed by
+  // `signer` as a release of `version`.
   FoundUpdate serve(const std::string& bytes, bool withLength = true, bool legacy = false,
-                    const Signer* by = nullptr) {
-    const auto file = server.folder() / "installer.bin";
+                    const Signer* by = nullptr, const std::string& version = "1.0.1") {
+    const auto file = server.folder() / "installer";
     testing::writeFile(file, bytes);
-    server.setRoutes({{"/installer", {{"file", "installer.bin"}, {"length", withLength}}}});
+    server.setRoutes({{"/installer", {{"file", "installer"}, {"length", withLength}}}});
     FoundUpdate update;
-    update.entry = {server.url("/installer"), (by ? *by : signer).sign(file, legacy)};
+    update.entry = {server.url("/installer"), (by ? *by : signer).sign(file, legacy, version)};
     update.transport.caBundle = server.caBundle();
     update.manifest.version = parseVersion("1.0.1");
     return update;
@@ -110,13 +111,12 @@ TEST_F(DownloadE2E, EmptyBodyGivesOnlyFinished) {
 
 TEST_F(DownloadE2E, RedirectIsFollowedAndOnlyTheFinalBodyCounts) {
   FoundUpdate update = serve(kNsis);
-  Json routes = {{"/installer", {{"file", "installer.bin"}}},
-                 {"/moved",
+  Json routes = {{"/cdn/installer", {{"file", "installer"}}},
+                 {"/installer",
                   {{"status", 302},
-                   {"headers", {{"Location", server.url("/installer")}}},
+                   {"headers", {{"Location", server.url("/cdn/installer")}}},
                    {"body", "<html>moved</html>"}}}};
   server.setRoutes(routes);
-  update.entry.url = server.url("/moved");
   EXPECT_EQ(download(update), kNsis);
   EXPECT_EQ(events.front()["data"]["contentLength"], kNsis.size());
 }
@@ -157,10 +157,37 @@ TEST_F(DownloadE2E, VerificationFailuresLeaveNothingBehind) {
   FoundUpdate altered = serve(kNsis);
   std::string changed = kNsis;
   changed[10] ^= 1;
-  testing::writeFile(server.folder() / "installer.bin", changed);
+  testing::writeFile(server.folder() / "installer", changed);
   EXPECT_EQ(downloadError(altered), "The signature verification failed");
   EXPECT_EQ(downloadError(serve(kNsis, true, false, &other)),
             "The signature was created with a different key than the one provided");
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+// The signature vouches for the release's version and file name in its trusted comment; an
+// installer signed for something else is refused after a sound verification, like a bad one.
+TEST_F(DownloadE2E, ASignatureForAnotherVersionOrFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::string signedVersion, url, expected;
+  };
+  const std::vector<Case> cases = {
+      {"the same release", "1.0.1", "/installer", "(no error)"},
+      {"an older version", "1.0.0", "/installer",
+       "The signature is for version 1.0.0, not for the offered version 1.0.1"},
+      {"other build metadata", "1.0.1+2", "/installer",
+       "The signature is for version 1.0.1+2, not for the offered version 1.0.1"},
+      {"another file", "1.0.1", "/Quilmara-setup.exe",
+       "The signature is for the file installer, not for Quilmara-setup.exe named by the "
+       "download URL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FoundUpdate update = serve(kNsis, true, false, nullptr, c.signedVersion);
+    server.setRoutes({{c.url, {{"file", "installer"}}}});
+    update.entry.url = server.url(c.url);
+    EXPECT_EQ(downloadError(update), c.expected);
+  }
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 

@@ -132,6 +132,23 @@ TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 
+// The version comes from the build alone: the page's app query, the update check and the
+// requests' User-Agent all carry the one that CMake's project() sets.
+TEST_F(UpdaterInEngine, OneVersionFromTheBuild) {
+  const Json result = run(std::string(kImport) + R"(
+    const app = await invoke("plugin:app|version", {});
+    const update = await invoke("plugin:updater|check", {});
+    return { app, current: update.currentVersion };
+  )");
+  ASSERT_TRUE(result["ok"]) << result.dump();
+  EXPECT_EQ(result["value"]["app"], QUILMARA_PROJECT_VERSION);
+  EXPECT_EQ(result["value"]["current"], QUILMARA_PROJECT_VERSION);
+  ASSERT_FALSE(server.requests().empty());
+  for (const auto& request : server.requests()) {
+    EXPECT_EQ(request["headers"]["User-Agent"], "quilmara-updater/" QUILMARA_PROJECT_VERSION);
+  }
+}
+
 TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
   std::vector<std::pair<int, std::string>> lines;
   QObject::connect(
@@ -144,17 +161,51 @@ TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
     }
     return false;
   };
-  ASSERT_TRUE(spinUntil(skipped, 30s));
   const auto found = [&lines](int level, const std::string& text) {
     return std::find(lines.begin(), lines.end(), std::pair{level, text}) != lines.end();
   };
+  const std::string available =
+      "[quilmara] version 1.0.1 is available \u2014 install it with the system's package manager";
+  ASSERT_TRUE(spinUntil([&] { return found(0, available); }, 30s));
   EXPECT_TRUE(found(0, "[quilmara] update 1.0.0 \u2192 1.0.1"));
-  // Here the installation belongs to the system's package manager: the install step refuses,
-  // after the download was verified, and nothing was written.
-  EXPECT_TRUE(found(1,
-                    "[quilmara] update check skipped: This installation is updated through the "
-                    "system's package manager; it cannot install updates itself."));
+  // Here the installation belongs to the system's package manager: the routine says where the
+  // new version comes from, and the installer was never requested.
+  EXPECT_FALSE(skipped());
+  std::vector<std::string> paths;
+  for (const auto& request : server.requests()) paths.push_back(request["path"]);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "/installer.exe"), 0);
   EXPECT_FALSE(found(0, "[quilmara] update installed \u2014 applies on next launch"));
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+TEST_F(UpdaterInEngine, ClosingTheShellEndsADownloadThatStalled) {
+  testing::writeFile(server.folder() / "stalled.exe", "MZ" + std::string(100000, 's'));
+  const Json manifest = {{"version", "1.0.1"},
+                         {"url", server.url("/stalled.exe")},
+                         {"signature", signer.sign(server.folder() / "stalled.exe")}};
+  server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
+                    {"/stalled.exe", {{"file", "stalled.exe"}, {"stall", true}}}});
+  // Started from the page and left running: the page never sees its end.
+  page().runJavaScript(QString::fromStdString(
+      "(() => { const s = document.createElement('script'); s.type = 'module'; s.textContent = " +
+      Json(std::string(kImport) + R"(
+        const update = await invoke("plugin:updater|check", {});
+        await invoke("plugin:updater|download", { rid: update.rid, onEvent: new Channel() });
+      )")
+          .dump() +
+      "; document.head.append(s); })()"));
+  const auto downloading = [this] {
+    for (const auto& request : server.requests()) {
+      if (request["path"] == "/stalled.exe") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(spinUntil(downloading, 30s));
+  QElapsedTimer closing;
+  closing.start();
+  shell.reset();
+  // Well below the minute of silence after which the transfer would have ended by itself.
+  EXPECT_LT(closing.elapsed(), 20000);
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 

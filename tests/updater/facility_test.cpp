@@ -1,4 +1,5 @@
-// The facility's commands as the command channel calls them, against a loopback HTTPS server.
+// The facility's commands as the command channel calls them, against a loopback HTTPS server;
+// releases published into that server's folder by the release command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +20,11 @@ using Json = nlohmann::json;
 
 class RecordingProcess : public windowshell::ProcessControl {
  public:
-  void shutDownPages() override { ++shutdowns; }
-  [[noreturn]] void exitProcess(int code) override {
-    throw std::logic_error("exitProcess(" + std::to_string(code) + ")");
+  void launchThenQuit(const std::function<void()>& launch) override {
+    launch();
+    ++quits;
   }
-  int shutdowns = 0;
+  int quits = 0;
 };
 
 class FacilityTest : public ::testing::Test {
@@ -78,9 +79,39 @@ class FacilityTest : public ::testing::Test {
     return "(no error)";
   }
 
+  // Runs the release command with `args`; DIR is the server's folder "releases".
+  testing::Finished release(std::vector<std::string> args) const {
+    args.insert(args.begin(), QUILMARA_RELEASE_SCRIPT);
+    return testing::runToEnd(args);
+  }
+
+  // Publishes version `version` of `installer` for this system with the release command.
+  void publish(const std::string& version, const std::string& installer, const Signer& by) {
+    testing::writeFile(work.path() / "notes.txt", "Corrections \u00e9t\u00e9\n");
+    testing::writeFile(work.path() / "Quilmara-setup.exe", installer);
+    const testing::Finished done = release(
+        {"--version", version, "--notes", (work.path() / "notes.txt").string(), "--secret-key",
+         by.secretKey().string(), "--base-url", server.url("/releases"), "--out", releases(),
+         "linux-x86_64=" + (work.path() / "Quilmara-setup.exe").string(),
+         "windows-x86_64=" + (work.path() / "Quilmara-setup.exe").string()});
+    ASSERT_EQ(done.status, 0) << done.errors;
+    server.setRoutes({{"/releases/latest.json", {{"file", "releases/latest.json"}}},
+                      {"/releases/Quilmara-setup.exe", {{"file", "releases/Quilmara-setup.exe"}}}});
+    setUp({{"endpoints", {server.url("/releases/latest.json")}},
+           {"pubkey", signer.publicKeyBase64()}});
+  }
+
+  std::string releases() const { return (server.folder() / "releases").string(); }
+
+  nlohmann::ordered_json published() const {
+    return nlohmann::ordered_json::parse(
+        testing::readFile(server.folder() / "releases" / "latest.json"));
+  }
+
   HttpsServer server;
   Signer signer;
   ScratchDir temp;
+  ScratchDir work;
   windowshell::CommandRegistry registry;
   std::shared_ptr<windowshell::ResourceTable> resources =
       std::make_shared<windowshell::ResourceTable>();
@@ -163,21 +194,21 @@ TEST_F(FacilityTest, InstallOnThisSystemIsLeftToThePackageManager) {
       "This installation is updated through the system's package manager; it cannot install "
       "updates itself.";
   EXPECT_EQ(callError("install", {{"updateRid", rid}, {"bytesRid", bytesRid}}), expected);
+  const std::size_t requestsBefore = server.requests().size();
   EXPECT_EQ(callError("download_and_install", {{"rid", rid}, {"onEvent", "__CHANNEL__:2"}}),
             expected);
-  EXPECT_EQ(process.shutdowns, 0);
+  EXPECT_EQ(server.requests().size(), requestsBefore) << "the installer was requested";
+  EXPECT_EQ(process.quits, 0);
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 
 TEST_F(FacilityTest, BadSignatureFailsBeforeAnyInstallStep) {
   testing::writeFile(server.folder() / "installer.exe", "MZ" + std::string(1000, 'X'));
   const Json rid = call("check")["rid"];
-  EXPECT_EQ(callError("download_and_install", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}}),
-            "The signature verification failed");
   EXPECT_EQ(callError("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:1"}}),
             "The signature verification failed");
   EXPECT_EQ(resources->size(), 1u);
-  EXPECT_EQ(process.shutdowns, 0);
+  EXPECT_EQ(process.quits, 0);
   EXPECT_TRUE(temp.listRecursively().empty());
 }
 
@@ -192,6 +223,106 @@ TEST_F(FacilityTest, UnknownHandlesAndBadArgumentsAreRefused) {
   EXPECT_EQ(callError("check", {{"allowDowngrades", 1}}), "invalid argument `allowDowngrades`: 1");
   EXPECT_EQ(callError("check", {{"headers", {{"only-a-name"}}}}),
             "invalid argument `headers`: [[\"only-a-name\"]]");
+}
+
+TEST_F(FacilityTest, APublishedReleaseIsFoundDownloadedAndVerified) {
+  const std::string installer = "MZ" + std::string(5000, 'r');
+  publish("1.0.1", installer, signer);
+  const nlohmann::ordered_json manifest = published();
+  std::vector<std::string> members;
+  for (const auto& [name, value] : manifest.items()) members.push_back(name);
+  EXPECT_EQ(members, (std::vector<std::string>{"version", "notes", "pub_date", "platforms"}));
+  EXPECT_EQ(manifest["notes"], "Corrections \u00e9t\u00e9\n");
+  const auto& entry = manifest["platforms"]["linux-x86_64"];
+  EXPECT_EQ(entry["url"], server.url("/releases/Quilmara-setup.exe"));
+  EXPECT_EQ(entry["signature"],
+            testing::base64(testing::readFile(releases() + "/Quilmara-setup.exe.minisig")));
+  EXPECT_EQ(manifest["platforms"]["windows-x86_64"], entry);
+  EXPECT_EQ(testing::readFile(releases() + "/Quilmara-setup.exe"), installer);
+
+  const Json metadata = call("check");
+  ASSERT_TRUE(metadata.is_object());
+  EXPECT_EQ(metadata["version"], "1.0.1");
+  EXPECT_EQ(metadata["date"], manifest["pub_date"].get<std::string>());
+  EXPECT_TRUE(
+      call("download", {{"rid", metadata["rid"]}, {"onEvent", "__CHANNEL__:1"}}).is_number());
+}
+
+// Whoever controls the endpoint can change latest.json but cannot sign: an installer relabelled
+// as a newer version, or signed by another key, is refused and nothing is written.
+TEST_F(FacilityTest, ARelabelledOrForeignReleaseIsRefused) {
+  const std::string installer = "MZ" + std::string(5000, 'r');
+  Signer stranger;
+  struct Case {
+    const char* name;
+    const Signer& by;
+    std::string offered, expected;
+  };
+  const Case cases[] = {
+      {"relabelled as a higher version", signer, "1.0.2",
+       "The signature is for version 1.0.1, not for the offered version 1.0.2"},
+      {"relabelled with a leading v", signer, "v1.0.1", "(no error)"},
+      {"signed by another key", stranger, "1.0.1",
+       "The signature was created with a different key than the one provided"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("1.0.1", installer, c.by);
+    nlohmann::ordered_json manifest = published();
+    manifest["version"] = c.offered;
+    testing::writeFile(releases() + "/latest.json", manifest.dump());
+    const Json metadata = call("check");
+    ASSERT_TRUE(metadata.is_object());
+    EXPECT_EQ(callError("download", {{"rid", metadata["rid"]}, {"onEvent", "__CHANNEL__:1"}}),
+              c.expected);
+  }
+  EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+TEST_F(FacilityTest, TheReleaseCommandStopsWithAClearMessageAndNoPartialManifest) {
+  testing::writeFile(work.path() / "notes.txt", "Corrections");
+  testing::writeFile(work.path() / "setup.exe", "MZ");
+  testing::writeFile(work.path() / "not-a-key", "untrusted comment: nothing\n");
+  std::filesystem::create_directories(releases());
+  testing::writeFile(releases() + "/latest.json", "the release before");
+  const std::string notes = (work.path() / "notes.txt").string();
+  const std::string key = signer.secretKey().string();
+  const std::string file = "linux-x86_64=" + (work.path() / "setup.exe").string();
+  const std::string base = server.url("/releases");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a version that is not SemVer",
+       {"--version", "1.0", "--notes", notes, "--secret-key", key, "--base-url", base, "--out",
+        releases(), file},
+       "release.sh: version '1.0' is not a semantic version (like 1.2.3)"},
+      {"a missing file",
+       {"--version", "1.0.1", "--notes", notes, "--secret-key", key, "--base-url", base, "--out",
+        releases(), "linux-x86_64=" + (work.path() / "missing.exe").string()},
+       "release.sh: file '" + (work.path() / "missing.exe").string() +
+           "' for linux-x86_64 not found"},
+      {"an unknown option",
+       {"--version", "1.0.1", "--notes", notes, "--secret-key", key, "--base-url", base, "--out",
+        releases(), "--sign-twice", file},
+       "release.sh: unknown option --sign-twice"},
+      {"minisign failing",
+       {"--version", "1.0.1", "--notes", notes, "--secret-key",
+        (work.path() / "not-a-key").string(), "--base-url", base, "--out", releases(), file},
+       "release.sh: minisign could not sign " + (work.path() / "setup.exe").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Finished done = release(c.args);
+    EXPECT_NE(done.status, 0);
+    EXPECT_NE(done.errors.find(c.message + "\n"), std::string::npos) << done.errors;
+    EXPECT_EQ(testing::readFile(releases() + "/latest.json"), "the release before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 TEST_F(FacilityTest, SetupEnforcesTheHttpsRule) {

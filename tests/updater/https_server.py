@@ -2,18 +2,24 @@
 """A loopback HTTPS server for the updater's end-to-end tests.
 
 Makes a throwaway CA and a server certificate for 127.0.0.1 in DIR (DIR/ca.pem is what the test
-trusts), prints "PORT <n>", then answers every GET from DIR/routes.json, read again per request:
+trusts), prints "PORT <n> SILENT <m>", then answers every GET on port n from DIR/routes.json, read
+again per request:
   {"/path": {"status": 200, "file": "name in DIR", "body": "text", "length": true, "delay": 0}}
 "length": false sends the body without Content-Length (the connection end closes it); "delay"
-holds the answer back that many seconds; "headers" adds response headers. Every
-request is appended to DIR/requests.jsonl as {"path", "headers"}.
+holds the answer back that many seconds; "headers" adds response headers; "stall": true sends the
+head and the first half of the body, then nothing more while the connection lasts; "trickle": t
+sends the body in eight pieces, t seconds apart. Every request
+is appended to DIR/requests.jsonl as {"path", "headers"}.
+Port m accepts connections and never sends a byte; each one adds a line to DIR/silent.log.
 """
 import http.server
 import json
 import os
 import ssl
 import subprocess
+import socket
 import sys
+import threading
 import time
 
 
@@ -58,6 +64,17 @@ def handler_for(folder):
             if route.get("length", True):
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
+            if route.get("stall", False):
+                self.wfile.write(body[:len(body) // 2])
+                self.wfile.flush()
+                threading.Event().wait()
+            if "trickle" in route:
+                step = max(1, -(-len(body) // 8))
+                for start in range(0, len(body), step):
+                    self.wfile.write(body[start:start + step])
+                    self.wfile.flush()
+                    time.sleep(route["trickle"])
+                return
             self.wfile.write(body)
 
     return Handler
@@ -68,14 +85,25 @@ class QuietServer(http.server.ThreadingHTTPServer):
         pass  # a client that stops reading (a refused download) is expected here
 
 
+def serve_silence(listener, folder):
+    kept = []  # open, never answered
+    while True:
+        connection, _ = listener.accept()
+        kept.append(connection)
+        with open(os.path.join(folder, "silent.log"), "a") as log:
+            log.write("accepted\n")
+
+
 def main():
     folder = sys.argv[1]
     make_certificates(folder)
+    silent = socket.create_server(("127.0.0.1", 0))
+    threading.Thread(target=serve_silence, args=(silent, folder), daemon=True).start()
     server = QuietServer(("127.0.0.1", 0), handler_for(folder))
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("PORT", server.server_address[1], flush=True)
+    print("PORT", server.server_address[1], "SILENT", silent.getsockname()[1], flush=True)
     server.serve_forever()
 
 

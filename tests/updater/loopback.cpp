@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include <sodium.h>
 
@@ -39,8 +41,8 @@ pid_t spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* ac
   return pid;
 }
 
-// The server prints "PORT <n>" once it listens; making the CA takes a moment.
-int readPort(int fd) {
+// The server prints "PORT <n> SILENT <m>" once it listens; making the CA takes a moment.
+std::pair<int, int> readPorts(int fd) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (line.find('\n') == std::string::npos) {
@@ -55,8 +57,14 @@ int readPort(int fd) {
     if (got <= 0) throw std::runtime_error("the test server ended before listening");
     line.append(buffer, static_cast<std::size_t>(got));
   }
-  if (!line.starts_with("PORT ")) throw std::runtime_error("unexpected test server line: " + line);
-  return std::stoi(line.substr(5));
+  std::istringstream words(line);
+  std::string port, silent;
+  std::pair<int, int> ports;
+  if (!(words >> port >> ports.first >> silent >> ports.second) || port != "PORT" ||
+      silent != "SILENT") {
+    throw std::runtime_error("unexpected test server line: " + line);
+  }
+  return ports;
 }
 
 }  // namespace
@@ -92,6 +100,22 @@ void run(const std::vector<std::string>& argv) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error(argv[0] + " failed");
   }
+}
+
+Finished runToEnd(const std::vector<std::string>& argv) {
+  const ScratchDir dir;
+  const std::string errors = (dir.path() / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = spawn(argv, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errors)};
 }
 
 std::string base64(std::string_view bytes) {
@@ -130,7 +154,7 @@ HttpsServer::HttpsServer() {
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   try {
-    port_ = readPort(out[0]);
+    std::tie(port_, silentPort_) = readPorts(out[0]);
   } catch (...) {
     close(out[0]);
     kill(pid_, SIGTERM);
@@ -147,6 +171,17 @@ HttpsServer::~HttpsServer() {
 
 std::string HttpsServer::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string HttpsServer::silentUrl(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(silentPort_) + path;
+}
+
+std::size_t HttpsServer::silentConnections() const {
+  std::ifstream in(dir_.path() / "silent.log");
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  return count;
 }
 
 void HttpsServer::setRoutes(const nlohmann::json& routes) const {
@@ -174,21 +209,22 @@ int closedPort() {
 
 Signer::Signer() {
   run({QUILMARA_MINISIGN, "-G", "-W", "-f", "-p", (dir_.path() / "key.pub").string(), "-s",
-       (dir_.path() / "key.sec").string()});
+       secretKey_.string()});
 }
 
-std::string Signer::sign(const std::filesystem::path& file, bool legacy) const {
+std::string Signer::sign(const std::filesystem::path& file, bool legacy,
+                         const std::string& version) const {
   const auto signature = dir_.path() / (file.filename().string() + ".minisig");
   std::vector<std::string> argv = {QUILMARA_MINISIGN,
                                    "-S",
                                    "-s",
-                                   (dir_.path() / "key.sec").string(),
+                                   secretKey_.string(),
                                    "-m",
                                    file.string(),
                                    "-x",
                                    signature.string(),
                                    "-t",
-                                   "quilmara test release"};
+                                   "version:" + version + "\tfile:" + file.filename().string()};
   if (legacy) argv.push_back("-l");
   run(argv);
   return base64(readFile(signature));

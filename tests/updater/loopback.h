@@ -29,6 +29,13 @@ class ScratchDir {
 // Runs a program to completion; throws when it cannot start or exits with a status other than 0.
 void run(const std::vector<std::string>& argv);
 
+struct Finished {
+  int status = -1;     // the exit status, -1 when a signal ended it
+  std::string errors;  // what it wrote to standard error
+};
+// Runs a program to completion, whatever its status.
+Finished runToEnd(const std::vector<std::string>& argv);
+
 std::string base64(std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
@@ -41,9 +48,14 @@ class HttpsServer {
   HttpsServer& operator=(const HttpsServer&) = delete;
 
   std::string url(const std::string& path) const;
+  // A URL on a port that accepts connections and then sends nothing, not even its TLS greeting.
+  std::string silentUrl(const std::string& path) const;
+  // How many connections the silent port has accepted so far.
+  std::size_t silentConnections() const;
   int port() const { return port_; }
   std::string caBundle() const { return (dir_.path() / "ca.pem").string(); }
-  // path -> {"status", "file" | "body", "length"}; files are named relative to the server's folder.
+  // path -> {"status", "file" | "body", "length", "delay", "headers", "stall"}; files are named
+  // relative to the server's folder (see https_server.py).
   void setRoutes(const nlohmann::json& routes) const;
   std::filesystem::path folder() const { return dir_.path(); }
   // {"path", "headers"} of every request so far, in order.
@@ -53,6 +65,7 @@ class HttpsServer {
   ScratchDir dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  int silentPort_ = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens.
@@ -63,11 +76,15 @@ class Signer {
  public:
   Signer();
   std::string publicKeyBase64() const { return base64(readFile(dir_.path() / "key.pub")); }
-  // Base64 of the signature file that `minisign -S` makes for `file` (prehashed unless legacy).
-  std::string sign(const std::filesystem::path& file, bool legacy = false) const;
+  // Base64 of the signature file that `minisign -S` makes for `file` (prehashed unless legacy),
+  // its trusted comment naming release `version` and the file's name as releases do.
+  std::string sign(const std::filesystem::path& file, bool legacy = false,
+                   const std::string& version = "1.0.1") const;
+  const std::filesystem::path& secretKey() const { return secretKey_; }
 
  private:
   ScratchDir dir_;
+  std::filesystem::path secretKey_ = dir_.path() / "key.sec";
 };
 
 }  // namespace updater::testing

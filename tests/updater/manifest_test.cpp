@@ -57,10 +57,10 @@ TEST(ManifestTest, ReadsOrRejects) {
       {"url twice",
        R"({"version":"1.2.0","url":"https://h/a","url":"https://h/b","signature":"s"})",
        Outcome::invalid, "duplicate field `url`"},
-      {"platform key twice",
+      {"platform key twice is not a repeated field",
        R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/l","signature":"t"},
           "linux-x86_64":{"url":"https://h/m","signature":"t"}}})",
-       Outcome::invalid, "duplicate field `linux-x86_64`"},
+       Outcome::ok, "1.2.0"},
       {"entry field twice",
        R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/l","signature":"t","signature":"u"}}})",
        Outcome::invalid, "duplicate field `signature`"},
@@ -113,6 +113,22 @@ TEST(ManifestTest, ReadsOrRejects) {
       }
     }
   }
+}
+
+// The JSON reader keeps the last entry of a platform key given twice, at the place of the first;
+// the page's rawJson shows the same single entry.
+TEST(ManifestTest, APlatformKeyGivenTwiceKeepsItsLastEntry) {
+  const Manifest m = readManifest(
+      R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://h/first"},
+          "windows-x86_64":{"url":"https://h/w","signature":"w"},
+          "linux-x86_64":{"url":"https://h/last","signature":"l"}}})");
+  const PlatformEntry entry = chooseEntry(m, platformKeys(kLinux), std::nullopt);
+  EXPECT_EQ(entry.url, "https://h/last");
+  EXPECT_EQ(entry.signature, "l");
+  const auto& platforms = m.raw["platforms"];
+  ASSERT_EQ(platforms.size(), 2u);
+  EXPECT_EQ(platforms.begin().key(), "linux-x86_64");
+  EXPECT_EQ(platforms["linux-x86_64"]["url"], "https://h/last");
 }
 
 TEST(ManifestTest, RefusesDeepNestingWithoutBuildingIt) {

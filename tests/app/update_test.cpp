@@ -1,0 +1,151 @@
+// Self-update through the whole program (its test build: the shipped sources pointed at a
+// loopback HTTPS server, its CA and a throwaway key) and the real control page: leaving never
+// waits for an update server that stopped answering, a dead connection ends with its text on the
+// page's console, and this system's build never asks for an installer it would not start.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QStringList>
+#include <algorithm>
+
+#include "tests/app/app_session.h"
+#include "tests/updater/loopback.h"
+
+namespace {
+
+using apptest::App;
+using apptest::waitUntil;
+using apptest::x;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+namespace loopback = updater::testing;
+
+// The environment that points the test build at `endpoint`.
+QStringList pointedAt(const loopback::HttpsServer& server, const loopback::Signer& signer,
+                      const std::string& endpoint, Json limits = Json::object()) {
+  Json test = {{"endpoint", endpoint},
+               {"pubkey", signer.publicKeyBase64()},
+               {"caBundle", server.caBundle()}};
+  test.update(limits);
+  return {QString::fromStdString("QUILMARA_TEST_UPDATER=" + test.dump())};
+}
+
+App startTestBuild(const QStringList& environment) {
+  return App(std::nullopt, environment, QUILMARA_TEST_BUILD_EXECUTABLE);
+}
+
+std::string startedControlWindow(App& app) {
+  EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
+  EXPECT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+  return x().findWindow("Quilmara").value_or("");
+}
+
+void quitFromTheMenu(App& app) {
+  const std::string menu = x().openTrayMenu(app.pid());
+  ASSERT_FALSE(menu.empty());
+  x().chooseMenuEntry(menu, 1, 2);
+}
+
+class UpdateInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Json manifest = {
+        {"version", "1.0.1"},
+        {"platforms",
+         {{"linux-x86_64",
+           {{"url", server.url("/installer.exe")}, {"signature", "c2lnbmF0dXJl"}}}}}};
+    server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
+                      {"/stalled.json", {{"body", manifest.dump()}, {"stall", true}}},
+                      {"/installer.exe", {{"body", "MZ"}}}});
+  }
+
+  bool asked(const std::string& path) const {
+    const auto requests = server.requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const Json& request) { return request["path"] == path; });
+  }
+
+  loopback::HttpsServer server;
+  loopback::Signer signer;
+};
+
+// With the connection and silence limits as shipped, nothing but the quit can end these checks
+// in the time the test waits.
+TEST_F(UpdateInTheProgram, LeavingWhileTheCheckHangsEndsAtOnceAndKeepsTheList) {
+  struct Server {
+    const char* name;
+    std::string endpoint;
+    std::function<bool()> inFlight;
+  };
+  const std::vector<Server> servers = {
+      {"accepts, then sends nothing", server.silentUrl("/latest.json"),
+       [this] { return server.silentConnections() > 0; }},
+      {"stalls halfway through the body", server.url("/stalled.json"),
+       [this] { return asked("/stalled.json"); }},
+  };
+  struct Way {
+    const char* name;
+    std::function<void(App&)> leave;
+    int status;
+  };
+  const std::vector<Way> ways = {
+      {"Quitter", quitFromTheMenu, 0},
+      {"SIGTERM", [](App& app) { app.terminate(); }, 128 + SIGTERM},
+      {"SIGINT", [](App& app) { ::kill(static_cast<pid_t>(app.pid()), SIGINT); }, 128 + SIGINT},
+  };
+  for (const Server& s : servers) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(s.name) + ", " + way.name);
+      App app = startTestBuild(pointedAt(server, signer, s.endpoint));
+      const std::string control = startedControlWindow(app);
+      ASSERT_TRUE(waitUntil(s.inFlight)) << app.errors();
+      const std::string text = std::string("Kept after ") + way.name;
+      x().addMessage(control, text);
+      way.leave(app);
+      EXPECT_EQ(app.waitForExit(20s), way.status) << app.errors();
+      EXPECT_TRUE(apptest::storedOnDisk(app.home(), text));
+    }
+  }
+}
+
+TEST_F(UpdateInTheProgram, ADeadConnectionEndsWithItsTextOnTheConsole) {
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"accepts, then sends nothing", server.silentUrl("/latest.json"),
+       "[quilmara] update check skipped: Could not connect to the update server within 2 seconds"},
+      {"stalls halfway through the body", server.url("/stalled.json"),
+       "[quilmara] update check skipped: The update server sent nothing for 4 seconds; the "
+       "transfer was given up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app = startTestBuild(
+        pointedAt(server, signer, c.endpoint, {{"connectLimit", 2}, {"silenceLimit", 4}}));
+    startedControlWindow(app);
+    EXPECT_TRUE(waitUntil([&] { return app.errors().find(c.text) != std::string::npos; }, 30s))
+        << app.errors();
+    quitFromTheMenu(app);
+    EXPECT_EQ(app.waitForExit(), 0) << app.errors();
+  }
+}
+
+TEST_F(UpdateInTheProgram, ThisSystemsBuildNeverAsksForTheInstaller) {
+  App app = startTestBuild(pointedAt(server, signer, server.url("/latest.json")));
+  startedControlWindow(app);
+  const std::string line =
+      "[quilmara] version 1.0.1 is available \u2014 install it with the system's package manager";
+  EXPECT_TRUE(waitUntil([&] { return app.errors().find(line) != std::string::npos; }, 30s))
+      << app.errors();
+  quitFromTheMenu(app);
+  EXPECT_EQ(app.waitForExit(), 0) << app.errors();
+  std::vector<std::string> paths;
+  for (const auto& request : server.requests()) paths.push_back(request["path"]);
+  EXPECT_EQ(paths, std::vector<std::string>{"/latest.json"});
+}
+
+}  // namespace
