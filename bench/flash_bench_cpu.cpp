@@ -11,40 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "bench/process_memory.h"
+
 namespace flash_bench {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool isNumber(const std::string& name) {
-  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The parent of `pid`, from the field after the parenthesised command name of its stat line.
-long parentOf(const fs::path& processDir) {
-  std::ifstream in(processDir / "stat");
-  std::string line;
-  std::getline(in, line);
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  char state = 0;
-  long parent = -1;
-  if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return -1;
-  return parent;
-}
-
 std::vector<long> processTree() {
-  std::map<long, std::vector<long>> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (isNumber(name)) children[parentOf(entry.path())].push_back(std::stol(name));
-  }
-  std::vector<long> tree{static_cast<long>(getpid())};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (long child : children[tree[i]]) tree.push_back(child);
-  }
-  return tree;
+  return process_memory::treeOf(static_cast<long>(getpid()));
 }
 
 // Nanoseconds each thread of the tree has run, keyed by thread id.

@@ -29,22 +29,6 @@ long parentOf(const fs::path& processDir) {
   return parent;
 }
 
-// Descendants in the order of their ids, which is the order they started in.
-std::vector<long> treeOf(long root) {
-  std::vector<std::pair<long, long>> parents;  // pid, parent
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (isNumber(name)) parents.emplace_back(std::stol(name), parentOf(entry.path()));
-  }
-  std::vector<long> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (const auto& [pid, parent] : parents) {
-      if (parent == tree[i]) tree.push_back(pid);
-    }
-  }
-  return tree;
-}
-
 long pssKiB(long pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string line;
@@ -64,6 +48,21 @@ std::string kindOf(long pid) {
 }
 
 }  // namespace
+
+std::vector<long> treeOf(long root) {
+  std::vector<std::pair<long, long>> parents;  // pid, parent
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (isNumber(name)) parents.emplace_back(std::stol(name), parentOf(entry.path()));
+  }
+  std::vector<long> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == tree[i]) tree.push_back(pid);
+    }
+  }
+  return tree;
+}
 
 double Breakdown::totalMiB() const {
   long total = 0;

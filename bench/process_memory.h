@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace process_memory {
 
@@ -14,5 +15,8 @@ struct Breakdown {
 };
 
 Breakdown ofTree(long pid);
+
+// `root` and its descendants, in the order of their ids, which is the order they started in.
+std::vector<long> treeOf(long root);
 
 }  // namespace process_memory
