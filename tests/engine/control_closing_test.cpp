@@ -1,6 +1,7 @@
 // Closing the program while the user is in the middle of something: the edit still open is
 // confirmed and the delete still fading is finished before the pages go, so that the next start
 // shows the list as the user last saw it.
+#include <QCoreApplication>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -67,6 +68,9 @@ TEST_F(ControlClosingTest, AnUpdatesExitKeepsAnOpenEditAndAFadingDelete) {
   const bool done = harness::Shell::spinUntil([&] { return closed.load(); }, 20s);
   worker.join();
   ASSERT_TRUE(done);
+  // The program's loop would end on the exit request that the worker posted; here it must be
+  // handled before the pages close, or it would end their closing step's wait instead.
+  QCoreApplication::processEvents();
   restart();
   expectAsLeft();
 }

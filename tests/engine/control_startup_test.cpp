@@ -86,14 +86,23 @@ TEST_F(ControlStartupTest, StartupWritesTheReadyLineAndSendsOnlyAConfiguration) 
   EXPECT_EQ((*ready)["level"], "log");
 }
 
-// Notes every command the page hands to the call layer, in order (the layer serialises each call
-// with JSON.stringify just before it sends it), and the ready line among them.
+// Notes every call the page makes through the call layer, in the order made, and the ready line
+// among them. The layer serialises a call's arguments with JSON.stringify inside invoke's promise
+// when the call is made, and its command when the call goes out (later, if the channel is not up
+// yet); the two are paired in order.
 constexpr const char* kCallProbe = R"js((() => {
   window.__calls = [];
   const stringify = JSON.stringify;
   JSON.stringify = function (value, ...rest) {
-    if (value && typeof value === 'object' && typeof value.cmd === 'string') {
-      window.__calls.push(value.cmd + (value.args && value.args.event ? ' ' + value.args.event : ''));
+    // The arguments: straight from the promise's executor, inside the layer's invoke.
+    const stack = new Error().stack.split('\n');
+    const args = value !== null && typeof value === 'object';
+    if (args && stack[3]?.includes('new Promise') && /\binvoke\b/.test(stack[4] ?? '')) {
+      window.__calls.push({ event: value.event });
+    }
+    if (typeof value === 'string' && value.startsWith('plugin:')) {
+      const call = window.__calls.find((c) => typeof c === 'object' && !c.cmd);
+      if (call) call.cmd = value;
     }
     return stringify.call(this, value, ...rest);
   };
@@ -107,8 +116,10 @@ constexpr const char* kCallProbe = R"js((() => {
 TEST_F(ControlStartupTest, TheThreeShellCallsGoOutInOrderWithoutWaiting) {
   shell().addInitScript("main", kCallProbe);
   load(std::nullopt);
-  const json calls = page("return window.__calls;");
-  // All three went out before start-up ended, so none waited for another.
+  const json calls = page(
+      "return window.__calls.map((c) => typeof c === 'string' ? c"
+      " : c.cmd + (c.event ? ' ' + c.event : ''));");
+  // All three were made before start-up ended, so none waited for another.
   ASSERT_GE(calls.size(), 4u) << calls.dump();
   EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3]}),
             json({"plugin:autostart|is_enabled", "plugin:event|emit_to qmr-config",

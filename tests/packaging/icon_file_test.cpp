@@ -25,9 +25,12 @@ TEST(IconFileTest, HoldsTheMarkWithItsTransparency) {
       EXPECT_EQ(qAlpha(pixel), expected[3]) << x << "," << y;
       if (expected[3] == 0) continue;
       ++opaque;
-      EXPECT_EQ(qRed(pixel), expected[0]) << x << "," << y;
-      EXPECT_EQ(qGreen(pixel), expected[1]) << x << "," << y;
-      EXPECT_EQ(qBlue(pixel), expected[2]) << x << "," << y;
+      // Edge pixels of the drawn artwork are partly transparent; reading them back goes through
+      // premultiplied colour, which may round a channel by one.
+      const int slack = expected[3] == 255 ? 0 : 1;
+      EXPECT_NEAR(qRed(pixel), expected[0], slack) << x << "," << y;
+      EXPECT_NEAR(qGreen(pixel), expected[1], slack) << x << "," << y;
+      EXPECT_NEAR(qBlue(pixel), expected[2], slack) << x << "," << y;
     }
   }
   EXPECT_GT(opaque, 0);
