@@ -2,7 +2,7 @@
 // confirmed and the delete still fading is finished before the pages go, so that the next start
 // shows the list as the user last saw it.
 #include <QCoreApplication>
-#include <atomic>
+#include <QTimer>
 #include <string>
 #include <thread>
 
@@ -56,21 +56,19 @@ TEST_F(ControlClosingTest, TheProgramEndingKeepsAnOpenEditAndAFadingDelete) {
   expectAsLeft();
 }
 
-// An update that started its installer asks, from its worker thread, for the program to end; the
-// pages then close as on every other way out.
+// An update that started its installer asks, from its worker thread, for the program's loop to
+// end; the pages then close as on every other way out.
 TEST_F(ControlClosingTest, AnUpdatesExitKeepsAnOpenEditAndAFadingDelete) {
   leaveOpen();
-  std::atomic<bool> closed = false;
-  std::thread worker([&] {
-    shell().windowShell().launchThenQuit([] {});
-    closed = true;
-  });
-  const bool done = harness::Shell::spinUntil([&] { return closed.load(); }, 20s);
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  deadline.start(20s);
+  std::thread worker([&] { shell().windowShell().launchThenQuit([] {}); });
+  const int code = QCoreApplication::exec();  // the program's loop, as in main()
   worker.join();
-  ASSERT_TRUE(done);
-  // The program's loop would end on the exit request that the worker posted; here it must be
-  // handled before the pages close, or it would end their closing step's wait instead.
-  QCoreApplication::processEvents();
+  deadline.stop();
+  ASSERT_EQ(code, 0) << "the exit request never reached the loop";
   restart();
   expectAsLeft();
 }
