@@ -131,26 +131,34 @@ TEST(PageLock, NoScriptRoadLeavesThePage) {
 
 // The engine replaces a document by an empty one of no origin without asking the page whether
 // it may: the shell then loads the window's page again.
-TEST(PageLock, AnEmptyDocumentGivesWayToThePageAgain) {
+// The engine commits an empty document without asking; the shell then loads the page again. Each
+// road starts from a page that was loaded once, in a process of its own.
+class EmptyDocument : public testing::TestWithParam<const char*> {};
+
+TEST_P(EmptyDocument, GivesWayToThePageAgain) {
   auto& page = shell().window("main").page();
   const json href = shell().eval("main", "return location.href;");
   std::vector<QUrl> shown;
   const auto watch = QObject::connect(&page, &QWebEnginePage::urlChanged,
                                       [&](const QUrl& url) { shown.push_back(url); });
-  for (const std::string script :
-       {"location.href = 'about:blank';", "window.open('about:blank#x', '_self');"}) {
-    SCOPED_TRACE(script);
-    shown.clear();
-    shell().eval("main", "setTimeout(() => { " + script + " }, 0);");
-    ASSERT_TRUE(harness::Shell::spinUntil(
-        [&] { return shown.size() >= 2 && shown.back().scheme() == "quilmara"; }, 20s))
-        << (shown.empty() ? "nothing shown" : shown.back().toString().toStdString());
-    EXPECT_EQ(shown.front().scheme(), "about");
-    shell().waitFor("main", "document.readyState === 'complete' && window.__quilmara");
-    EXPECT_EQ(shell().eval("main", "return location.href;"), href);
-  }
+  // Fire and forget: the document that would answer is gone at once.
+  page.runJavaScript(QString::fromUtf8(GetParam()));
+  ASSERT_TRUE(harness::Shell::spinUntil(
+      [&] { return shown.size() >= 2 && shown.back().scheme() == "quilmara"; }, 20s))
+      << (shown.empty() ? "nothing shown" : shown.back().toString().toStdString());
+  EXPECT_EQ(shown.front().scheme(), "about");
+  shell().waitFor("main", "document.readyState === 'complete' && window.__quilmara");
+  EXPECT_EQ(shell().eval("main", "return location.href;"), href);
   QObject::disconnect(watch);
 }
+
+INSTANTIATE_TEST_SUITE_P(PageLock, EmptyDocument,
+                         testing::Values("location.href = 'about:blank';",
+                                         "window.open('about:blank#x', '_self');"),
+                         [](const testing::TestParamInfo<const char*>& road) {
+                           return road.index == 0 ? std::string("ByLocation")
+                                                  : std::string("ByWindowOpen");
+                         });
 
 TEST(PageLock, NoKeyOrMouseButtonGoesBackForwardOrReloads) {
   loadTwice();
