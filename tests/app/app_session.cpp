@@ -1,5 +1,7 @@
 #include "tests/app/app_session.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -451,6 +453,19 @@ std::optional<int> App::waitForExit(std::chrono::milliseconds timeout) {
 
 void App::terminate() {
   process_.terminate();
+}
+
+std::string startedControlWindow(App& app) {
+  EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
+  EXPECT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+  return x().findWindow("Quilmara").value_or("");
+}
+
+void quitFromTheMenu(App& app) {
+  const std::string menu = x().openTrayMenu(app.pid());
+  ASSERT_FALSE(menu.empty());
+  x().chooseMenuEntry(menu, 1, 2);
 }
 
 }  // namespace apptest

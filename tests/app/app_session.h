@@ -126,4 +126,9 @@ class App {
   std::string out_, err_;
 };
 
+// Waits for the start-up line, the control page's ready line and the control window; its id.
+std::string startedControlWindow(App& app);
+// Chooses "Quitter" in the tray icon's menu.
+void quitFromTheMenu(App& app);
+
 }  // namespace apptest

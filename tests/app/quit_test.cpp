@@ -10,23 +10,12 @@
 namespace {
 
 using apptest::App;
+using apptest::quitFromTheMenu;
+using apptest::startedControlWindow;
 using apptest::waitUntil;
 using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
-
-std::string startedControlWindow(App& app) {
-  EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  EXPECT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
-  EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
-  return x().findWindow("Quilmara").value_or("");
-}
-
-void quitFromTheMenu(App& app) {
-  const std::string menu = x().openTrayMenu(app.pid());
-  ASSERT_FALSE(menu.empty());
-  x().chooseMenuEntry(menu, 1, 2);
-}
 
 TEST(Quit, QuitterEndsWithStatusZeroAndTheIconLeavesTheTray) {
   App app;
