@@ -12,15 +12,10 @@
 namespace {
 
 using apptest::App;
+using apptest::startedControlWindow;
 using apptest::waitUntil;
 using apptest::x;
 using namespace std::chrono_literals;
-
-std::string startedControlWindow(App& app) {
-  EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
-  return x().findWindow("Quilmara").value_or("");
-}
 
 // The socket the program listens on, found where it keeps it: the user's runtime folder.
 QStringList sockets(const App& app) {
