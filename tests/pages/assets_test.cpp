@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "page_files.h"
@@ -17,7 +18,7 @@ std::string readFile(const char* path) {
   return bytes.str();
 }
 
-TEST(Assets, TheTableHoldsExactlyTheTenPageFilesByteForByte) {
+TEST(Assets, TheTableHoldsExactlyThePackagedPageFilesByteForByte) {
   ASSERT_EQ(pages::assetTable().size(), std::size(kPageFiles));
   for (const auto& [key, path] : kPageFiles) {
     SCOPED_TRACE(key);
@@ -27,6 +28,30 @@ TEST(Assets, TheTableHoldsExactlyTheTenPageFilesByteForByte) {
   }
   EXPECT_FALSE(pages::fileByKey("/missing.html").has_value());
   EXPECT_FALSE(pages::fileByKey("index.html").has_value());  // keys start with "/"
+}
+
+// A script that is not packaged would be answered with the control page and fail to load, so
+// every script and style sheet a page or a module names must be in the table.
+TEST(Assets, EveryScriptAndStyleSheetThePagesNameIsPackaged) {
+  const std::regex absolute(R"((/assets/[A-Za-z0-9_-]+\.(js|css)))");
+  const std::regex relative(R"re(from "\./([A-Za-z0-9_-]+\.js)")re");
+  int references = 0;
+  for (const auto& [key, path] : kPageFiles) {
+    const std::string name = key;
+    if (!name.ends_with(".html") && !name.ends_with(".js")) continue;
+    const std::string text = readFile(path);
+    for (std::sregex_iterator it(text.begin(), text.end(), absolute), end; it != end; ++it) {
+      SCOPED_TRACE(name + " names " + (*it)[1].str());
+      EXPECT_TRUE(pages::fileByKey((*it)[1].str()).has_value());
+      ++references;
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), relative), end; it != end; ++it) {
+      SCOPED_TRACE(name + " imports " + (*it)[1].str());
+      EXPECT_TRUE(pages::fileByKey("/assets/" + (*it)[1].str()).has_value());
+      ++references;
+    }
+  }
+  EXPECT_GT(references, 0);
 }
 
 TEST(Assets, BytesThatBrotliCannotShrinkStillComeBackExactly) {

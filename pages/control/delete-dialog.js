@@ -1,0 +1,27 @@
+// The dialog that asks before a message is deleted.
+import { byId } from "./dom-0x7p5zw1.js";
+
+let pendingAnswer = null;
+
+// Resolves to whether the user confirmed; a newer question answers the open one with no.
+export function confirmDelete(text) {
+  answerDialog(false);
+  byId("confirm-sub").textContent = `« ${text} »`;
+  byId("confirm-modal").hidden = false;
+  byId("confirm-cancel").focus();
+  return new Promise((resolve) => {
+    pendingAnswer = resolve;
+  });
+}
+
+function answerDialog(yes) {
+  const resolve = pendingAnswer;
+  pendingAnswer = null;
+  byId("confirm-modal").hidden = true;
+  if (resolve) resolve(yes);
+}
+
+export function wireDeleteDialog() {
+  byId("confirm-cancel").addEventListener("click", () => answerDialog(false));
+  byId("confirm-ok").addEventListener("click", () => answerDialog(true));
+}

@@ -1,0 +1,89 @@
+// The settings view: the fields the display configuration is built from, the start-at-login
+// and test-mode switches, and the message file.
+import { invoke } from "./event-9h3ri8hZ.js";
+import { positionBoxes, sendConfig } from "./display-config-Y7Vdq8As.js";
+import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
+import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
+import { appendMessage, messages } from "./store-yu5JF294.js";
+
+// Each change is asked for once the one before it has answered: the facility runs its calls on
+// worker threads, and two quick clicks must leave the entry as the last one said.
+let autostartChanges = Promise.resolve();
+
+function toggleAutostart(switchEl) {
+  const on = !isOn(switchEl);
+  setSwitch(switchEl, on);
+  autostartChanges = autostartChanges.then(async () => {
+    try {
+      await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+    } catch (error) {
+      console.error("autostart toggle failed", error);
+    }
+  });
+}
+
+const counted = (n, one, many) => (n === 1 ? `1 ${one}` : `${n} ${many}`);
+
+function showTransferStatus(text, failed = false) {
+  const status = byId("transfer-status");
+  status.textContent = text;
+  status.classList.toggle("failed", failed);
+}
+
+// The file is chosen in the system's dialog and written by the native side.
+async function exportMessages() {
+  try {
+    const result = await invoke("plugin:messages|export", { texts: messages.map((m) => m.text) });
+    if (result === null) return;
+    showTransferStatus(counted(result.count, "message exporté", "messages exportés"));
+  } catch (error) {
+    showTransferStatus(String(error), true);
+  }
+}
+
+// Appends the file's messages that the list does not hold yet, active.
+async function importMessages() {
+  try {
+    const texts = await invoke("plugin:messages|import");
+    if (texts === null) return;
+    const known = new Set(messages.map((m) => m.text.trim()));
+    const added = [];
+    for (const text of texts) {
+      if (known.has(text)) continue;
+      known.add(text);
+      added.push(text);
+    }
+    for (const text of added) appendRow(appendMessage(text, true));
+    if (added.length > 0) listChanged();
+    showTransferStatus(
+      added.length === 0
+        ? "Aucun nouveau message"
+        : counted(added.length, "message ajouté", "messages ajoutés"),
+    );
+  } catch (error) {
+    showTransferStatus(String(error), true);
+  }
+}
+
+export function wireSettingsView() {
+  const testModeEl = byId("test-mode");
+  testModeEl.addEventListener("click", () => {
+    setSwitch(testModeEl, !isOn(testModeEl));
+    sendConfig();
+  });
+
+  const autostartEl = byId("autostart");
+  invoke("plugin:autostart|is_enabled").then(
+    (enabled) => setSwitch(autostartEl, enabled === true),
+    () => {},
+  );
+  autostartEl.addEventListener("click", () => toggleAutostart(autostartEl));
+
+  byId("export-msgs").addEventListener("click", exportMessages);
+  byId("import-msgs").addEventListener("click", importMessages);
+
+  for (const id of ["min-interval", "max-interval", "duration", "font-size", "color", "outline"]) {
+    byId(id).addEventListener("input", () => sendConfig());
+  }
+  for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
+}
