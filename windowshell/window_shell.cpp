@@ -53,6 +53,19 @@ std::optional<Monitor> AppHandle::primaryMonitor() const {
   return windowshell::primaryMonitor();
 }
 
+// How an event travels from page A to page B, hop by hop:
+// 1. B's listen() (pages/shared/event.js) registers a callback in B's call layer and the command
+//    "plugin:event|listen" records it with the EventRouter, under B's current document.
+// 2. A's emitTo() calls "plugin:event|emit_to" with the payload as JSON text; A's call layer
+//    (call_layer.js) adds the key and A's document id and hands the message to A's Bridge over
+//    A's web channel.
+// 3. The CommandChannel checks the key, the document and the grants, and runs the command on
+//    the event loop: EventRouter::send finds the listeners of that event on pages of the target
+//    label and wraps the payload with the event's name and the listener's id.
+// 4. The router's delivery (below) makes that a callback message for B's document;
+//    CommandChannel::send hands it to B's WebPage, whose Bridge emits it over B's web channel.
+// 5. B's call layer drops it if B shows another document by now, else calls the callback.
+//    A's call is answered after every listener's message has been handed on, in order.
 WindowShell::WindowShell(const config::Configuration& config,
                          const std::vector<Facility>& facilities, Hooks hooks)
     : config_(config), hooks_(std::move(hooks)), openUrl_([](const std::string& url) {
