@@ -2,17 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "pages/serve.h"
 #include "windowshell/builtin_commands.h"
@@ -22,53 +15,16 @@
 #include "windowshell/icon.h"
 #include "windowshell/monitor_watch.h"
 #include "windowshell/page_closing.h"
-#include "windowshell/scheme_handler.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
-
-// Resources of a static library must be pulled in by name, outside any namespace.
-static void loadCallLayerResource() {
-  Q_INIT_RESOURCE(call_layer);
-}
+#include "windowshell/web_profile.h"
 
 namespace windowshell {
 namespace {
 
-QString readResource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("missing resource " + path.toStdString());
-  return QString::fromUtf8(file.readAll());
-}
-
-// The web channel's client and our call layer, as one script so that their order is certain.
-// The key is not in it: the shell hands it only to documents of the page origin.
-QWebEngineScript callLayerScript() {
-  QString source = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  source += QStringLiteral("\n");
-  source += readResource(QStringLiteral(":/quilmara/call_layer.js"))
-                .replace(QStringLiteral("@PAGE_ORIGIN@"),
-                         QString::fromUtf8(pages::kPageOrigin.data(),
-                                           static_cast<qsizetype>(pages::kPageOrigin.size())));
-  QWebEngineScript script;
-  script.setName(QStringLiteral("quilmara-call-layer"));
-  script.setSourceCode(source);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(false);
-  return script;
-}
-
 bool onADesktop() {
   const QString platform = QGuiApplication::platformName();
   return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-}
-// How long a quit waits for commands that a stop request does not reach in time. The pages are
-// closed and stored by then, so ending without them loses nothing.
-constexpr std::chrono::seconds kWorkerGrace{3};
-
-int toPhysical(double logical, double scale) {
-  return static_cast<int>(std::lround(logical * scale));
 }
 
 }  // namespace
@@ -94,31 +50,27 @@ void AppHandle::watchMonitors(std::function<void()> changed) const {
 }
 
 std::optional<Monitor> AppHandle::primaryMonitor() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return std::nullopt;
-  const double scale = screen->devicePixelRatio();
-  const QRect all = screen->geometry();
-  const QRect work = screen->availableGeometry();
-  Monitor m;
-  m.name = screen->name().toStdString();
-  m.x = toPhysical(all.x(), scale);
-  m.y = toPhysical(all.y(), scale);
-  m.width = static_cast<unsigned>(toPhysical(all.width(), scale));
-  m.height = static_cast<unsigned>(toPhysical(all.height(), scale));
-  m.workX = toPhysical(work.x(), scale);
-  m.workY = toPhysical(work.y(), scale);
-  m.workWidth = static_cast<unsigned>(toPhysical(work.width(), scale));
-  m.workHeight = static_cast<unsigned>(toPhysical(work.height(), scale));
-  m.scaleFactor = scale;
-  return m;
+  return windowshell::primaryMonitor();
 }
 
+// How an event travels from page A to page B, hop by hop:
+// 1. B's listen() (pages/shared/event.js) registers a callback in B's call layer and the command
+//    "plugin:event|listen" records it with the EventRouter, under B's current document.
+// 2. A's emitTo() calls "plugin:event|emit_to" with the payload as JSON text; A's call layer
+//    (call_layer.js) adds the key and A's document id and hands the message to A's Bridge over
+//    A's web channel.
+// 3. The CommandChannel checks the key, the document and the grants, and runs the command on
+//    the event loop: EventRouter::send finds the listeners of that event on pages of the target
+//    label and wraps the payload with the event's name and the listener's id.
+// 4. The router's delivery (below) makes that a callback message for B's document;
+//    CommandChannel::send hands it to B's WebPage, whose Bridge emits it over B's web channel.
+// 5. B's call layer drops it if B shows another document by now, else calls the callback.
+//    A's call is answered after every listener's message has been handed on, in order.
 WindowShell::WindowShell(const config::Configuration& config,
                          const std::vector<Facility>& facilities, Hooks hooks)
     : config_(config), hooks_(std::move(hooks)), openUrl_([](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
       }) {
-  loadCallLayerResource();
   channel_ = std::make_unique<CommandChannel>(config_.grants(), registry_, *this);
   events_ = std::make_unique<EventRouter>(
       [this](std::uint64_t documentId, std::uint32_t callbackId, const std::string& data) {
@@ -144,12 +96,7 @@ std::string WindowShell::dataFolder() const {
 
 void WindowShell::createWindows() {
   const QString folder = QString::fromStdString(dataFolder());
-  ensureWritableDataFolder(folder);
-  profile_ = new QWebEngineProfile(QStringLiteral("quilmara"), this);
-  profile_->setPersistentStoragePath(folder);
-  profile_->setCachePath(folder + QStringLiteral("/cache"));
-  profile_->installUrlSchemeHandler("quilmara", new SchemeHandler(profile_));
-  profile_->scripts()->insert(callLayerScript());
+  profile_ = createWebProfile(folder, this);
 
   for (const auto& record : config_.windows()) {
     if (!record.createdAtStart) continue;
@@ -203,10 +150,7 @@ int WindowShell::run() {
   const int code = QApplication::exec();
   channel_->requestStop();
   closePages();
-  if (!channel_->stopWorkers(kWorkerGrace)) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-  }
+  stopCommandsOrExit(*channel_, code);
   return code;
 }
 
@@ -217,14 +161,8 @@ Window* WindowShell::window(std::string_view label) const {
   return nullptr;
 }
 
-void WindowShell::beginQuit() {
-  const std::lock_guard lock(quitMutex_);
-  quitting_ = true;
-}
-
 void WindowShell::requestExit(int code) {
-  beginQuit();
-  QCoreApplication::exit(code);
+  exit_.request(code);
 }
 
 void WindowShell::addTray(TrayOptions options) {
@@ -243,7 +181,7 @@ Tray* WindowShell::tray(std::string_view id) const {
 }
 
 void WindowShell::closePages() {
-  beginQuit();
+  exit_.begin();
   trays_.clear();
   std::vector<QWebEnginePage*> pages;
   for (const auto& window : windows_) {
@@ -257,14 +195,7 @@ void WindowShell::closePages() {
 }
 
 void WindowShell::launchThenQuit(const std::function<void()>& launch) {
-  {
-    const std::lock_guard lock(quitMutex_);
-    if (quitting_) throw CommandError("the program is quitting; the installer was not started");
-    launch();
-    quitting_ = true;
-  }
-  QMetaObject::invokeMethod(
-      this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  exit_.launchThenQuit(launch);
 }
 
 }  // namespace windowshell

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +13,8 @@
 
 #include "config/config.h"
 #include "windowshell/commands.h"
+#include "windowshell/monitors.h"
+#include "windowshell/process_exit.h"
 #include "windowshell/window.h"
 
 class QWebEngineProfile;
@@ -26,15 +27,6 @@ class MonitorWatch;
 class Tray;
 struct TrayOptions;
 class WebPage;
-
-struct Monitor {
-  std::string name;
-  int x = 0, y = 0;                // physical pixels
-  unsigned width = 0, height = 0;  // physical pixels
-  int workX = 0, workY = 0;
-  unsigned workWidth = 0, workHeight = 0;
-  double scaleFactor = 1.0;
-};
 
 class WindowShell;
 
@@ -101,8 +93,6 @@ class WindowShell : public QObject, public ProcessControl {
   // A message box for a failure the user must see, when there is a desktop to show it on.
   void tellUser(const std::string& message) const;
   std::string dataFolder() const;
-  // From here on no installer starts: the program is on its way out.
-  void beginQuit();
 
   const config::Configuration& config_;
   Hooks hooks_;
@@ -114,8 +104,7 @@ class WindowShell : public QObject, public ProcessControl {
   std::vector<std::unique_ptr<Tray>> trays_;
   std::vector<std::unique_ptr<MonitorWatch>> monitorWatches_;
   std::function<bool(const std::string&)> openUrl_;
-  std::mutex quitMutex_;  // decides between an installer launch and a quit
-  bool quitting_ = false;
+  ProcessExit exit_{*this};
 };
 
 }  // namespace windowshell

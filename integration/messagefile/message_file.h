@@ -23,7 +23,7 @@ std::string exportedText(const std::vector<std::string>& texts);
 
 // The messages of an imported file, in file order: one a line with surrounding white space and
 // blank lines dropped, or the stored list's own JSON form. Throws ImportError for a file that is
-// too large, not UTF-8, binary or of another shape.
+// too large, not UTF-8, binary, of another shape or without a message.
 std::vector<std::string> importedTexts(std::string_view bytes);
 
 }  // namespace messagefile

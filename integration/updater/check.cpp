@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "integration/updater/url.h"
 #include "integration/updater/url_template.h"
 
 namespace updater {

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "integration/updater/http_status.h"
 #include "integration/updater/minisign.h"
 #include "integration/updater/release_label.h"
+#include "integration/updater/url.h"
 
 namespace updater {
 namespace {

@@ -68,16 +68,6 @@ using ChunkHandler = std::function<void(const ResponseHead&, std::string_view ch
 ResponseHead httpGet(const Request& request, const Transport& transport,
                      const ChunkHandler& onChunk);
 
-// The URL as the URL parser writes it back; throws std::runtime_error with the parser's text.
-std::string parseUrl(const std::string& text);
-
-// The last segment of the URL's path, percent-decoded ("" when the path ends with "/").
-// Throws std::runtime_error with the parser's text.
-std::string urlFileName(const std::string& url);
-
-// "404 Not Found"; just the code when it has no registered phrase.
-std::string statusText(long status);
-
 // Thread-safe libcurl set-up; call once on the main thread before any worker sends requests.
 void initHttp();
 

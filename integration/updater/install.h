@@ -15,7 +15,8 @@ struct UpdateNames {
 
 // Identifies the bytes and writes them, or extracts a ZIP archive, into a new update folder
 // under `tempDir`. Throws "invalid updater binary format" (nothing written) or "binary for the
-// current target not found in the archive"; file-system faults pass through with their text.
+// current target not found in the archive"; faults of the archive and of the file system pass
+// through with their text.
 InstallerFile unpackInstaller(std::string_view verifiedBytes, const std::filesystem::path& tempDir,
                               const UpdateNames& names);
 

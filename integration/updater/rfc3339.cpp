@@ -6,7 +6,7 @@
 namespace updater {
 namespace {
 
-// Reads fixed-width digits, advancing `pos`.
+// Reads the text from left to right; digits(), expect() and next() throw, naming what is missing.
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}

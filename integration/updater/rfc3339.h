@@ -1,4 +1,7 @@
-// RFC 3339 date-times, as release manifests give their publication time.
+// RFC 3339 date-times, as release manifests give their publication time. Stricter than the RFC:
+// date and time must be joined by "T" or "t"; the space that its note allows is refused. Looser:
+// a second of 60 is taken in any minute, not only where a leap second was inserted. "-00:00"
+// (UTC, local offset unknown) is read as UTC and written back as "Z", like "+00:00".
 #pragma once
 
 #include <cstdint>

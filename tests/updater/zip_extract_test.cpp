@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "integration/updater/http_client.h"
-
 namespace updater {
 namespace {
 
@@ -32,12 +30,6 @@ TEST(ZipEntryNameTest, OnlyPathsThatStayInsideTheFolder) {
       {std::string_view("a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(isContainedEntryName(c.name), c.contained) << c.name;
-}
-
-TEST(HttpStatusTextTest, CodeAndReasonPhrase) {
-  EXPECT_EQ(statusText(404), "404 Not Found");
-  EXPECT_EQ(statusText(500), "500 Internal Server Error");
-  EXPECT_EQ(statusText(599), "599");
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The monitors as the setup step and the pages see them, in physical pixels.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace windowshell {
+
+struct Monitor {
+  std::string name;
+  int x = 0, y = 0;                // physical pixels
+  unsigned width = 0, height = 0;  // physical pixels
+  int workX = 0, workY = 0;
+  unsigned workWidth = 0, workHeight = 0;
+  double scaleFactor = 1.0;
+};
+
+// The primary monitor, or nothing while the system reports no screen at all.
+std::optional<Monitor> primaryMonitor();
+
+}  // namespace windowshell
