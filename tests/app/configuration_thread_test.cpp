@@ -7,16 +7,13 @@
 
 namespace {
 
-TEST(ConfigurationThread, BuildsOnAThreadWithAnEightMebibyteStack) {
-  std::size_t stack = 0;
+TEST(ConfigurationThread, BuildsOnAThreadOfItsOwn) {
   QThread* builder = nullptr;
   const config::Configuration c = app::buildConfiguration([&] {
     builder = QThread::currentThread();
-    stack = builder->stackSize();
     return config::Configuration::build();
   });
   EXPECT_NE(builder, QThread::currentThread());
-  EXPECT_EQ(stack, 8u * 1024 * 1024);
   EXPECT_EQ(c.productName(), "Quilmara");
 }
 

@@ -92,9 +92,9 @@ TEST_F(CheckE2E, AllNotFoundFailsWithTheFetchText) {
 TEST_F(CheckE2E, BodyThatIsNotJsonStopsAtOnce) {
   server.setRoutes({{"/html", {{"status", 200}, {"body", "<html>maintenance</html>"}}},
                     {"/good", route(flatManifest("1.0.1"))}});
-  const std::string error = checkError(context({server.url("/html"), server.url("/good")}));
-  EXPECT_NE(error, "(no error)");
-  EXPECT_NE(error, "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(checkError(context({server.url("/html"), server.url("/good")})),
+            "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+            "parsing value - invalid literal; last read: '<'");
   EXPECT_EQ(askedPaths(), std::vector<std::string>{"/html"});
 }
 
@@ -103,9 +103,8 @@ TEST_F(CheckE2E, InvalidManifestIsRememberedAndTheNextEndpointAsked) {
   server.setRoutes({{"/invalid", route(duplicate)}, {"/good", route(flatManifest("1.0.1"))}});
   EXPECT_TRUE(checkForUpdate(context({server.url("/invalid"), server.url("/good")}), {}));
 
-  const std::string error = checkError(context({server.url("/invalid"), server.url("/missing")}));
-  EXPECT_NE(error, "Could not fetch a valid release JSON from the remote");
-  EXPECT_NE(error, "(no error)");
+  EXPECT_EQ(checkError(context({server.url("/invalid"), server.url("/missing")})),
+            "duplicate field `version`");
 }
 
 TEST_F(CheckE2E, AUrlTheParserRefusesMakesTheManifestInvalid) {
@@ -184,9 +183,8 @@ TEST_F(CheckE2E, ServerOutsideTheTrustedCaIsRefused) {
   server.setRoutes({{"/good", route(flatManifest("1.0.1"))}});
   UpdaterContext untrusted = context({server.url("/good")});
   untrusted.transport.caBundle.reset();
-  const std::string error = checkError(untrusted);
-  EXPECT_NE(error, "(no error)");
-  EXPECT_NE(error, "Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(checkError(untrusted),
+            "SSL certificate problem: unable to get local issuer certificate");
 }
 
 TEST_F(CheckE2E, TimeoutGivenByTheCallerEndsASlowRequest) {
@@ -199,7 +197,7 @@ TEST_F(CheckE2E, TimeoutGivenByTheCallerEndsASlowRequest) {
 
 TEST_F(CheckE2E, PlainHttpIsRefusedWithoutTheInsecureSwitch) {
   const std::string http = "http://127.0.0.1:" + std::to_string(server.port()) + "/latest.json";
-  EXPECT_NE(checkError(context({http})), "(no error)");
+  EXPECT_EQ(checkError(context({http})), "Protocol \"http\" not supported or disabled in libcurl");
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -126,7 +126,7 @@ TEST_F(DownloadE2E, RedirectToPlainHttpIsRefused) {
   const std::string plain = "http://127.0.0.1:" + std::to_string(server.port()) + "/installer";
   server.setRoutes({{"/moved", {{"status", 302}, {"headers", {{"Location", plain}}}}}});
   update.entry.url = server.url("/moved");
-  EXPECT_NE(downloadError(update), "(no error)");
+  EXPECT_EQ(downloadError(update), "Protocol \"http\" not supported or disabled in libcurl");
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
