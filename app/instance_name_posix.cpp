@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "app/instance_name.h"
+#include "platform/folders.h"
 
 namespace app {
 
@@ -16,7 +17,8 @@ QString instanceServerName(const QString& dataFolder) {
       (runtime + u'/' + name).toLocal8Bit().size() <= kMaxSocketPath) {
     return runtime + u'/' + name;
   }
-  return QDir::tempPath() + QStringLiteral("/quilmara-%1-").arg(getuid()) + folderTag(dataFolder);
+  const QString temporary = QString::fromStdString(platform::temporaryFolder().string());
+  return temporary + QStringLiteral("/quilmara-%1-").arg(getuid()) + folderTag(dataFolder);
 }
 
 QLocalServer::SocketOptions instanceServerOptions() {

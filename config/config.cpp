@@ -1,10 +1,11 @@
 #include "config/config.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include "config/icon.h"
 #include "config/version.h"
+#include "platform/text/ascii.h"
+#include "platform/text/semver.h"
 
 namespace config {
 namespace {
@@ -42,35 +43,6 @@ WindowRecord overlayWindow() {
   return w;
 }
 
-// "1.2.3" -> 1, 2, 3. The version is compiled in, so a malformed one is a build mistake.
-void parseVersion(const std::string& text, PackageInfo& info) {
-  int parts[3] = {0, 0, 0};
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    std::size_t used = 0;
-    parts[i] = std::stoi(text.substr(at), &used);
-    at += used;
-    if (i < 2) {
-      if (at >= text.size() || text[at] != '.') throw std::runtime_error("bad version " + text);
-      ++at;
-    }
-  }
-  if (at != text.size()) throw std::runtime_error("bad version " + text);
-  info.major = parts[0];
-  info.minor = parts[1];
-  info.patch = parts[2];
-}
-
-// URL schemes are case-insensitive.
-bool isHttps(std::string_view url) {
-  constexpr std::string_view kScheme = "https://";
-  if (url.size() < kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Configuration Configuration::build() {
@@ -80,7 +52,10 @@ Configuration Configuration::build() {
   c.identifier_ = "com.norvendale.quilmara";
   c.package_.name = c.productName_;
   c.package_.version = c.version_;
-  parseVersion(c.version_, c.package_);
+  const text::Version version = text::parseVersion(c.version_);
+  c.package_.major = version.major;
+  c.package_.minor = version.minor;
+  c.package_.patch = version.patch;
   c.package_.authors = "Norvendale";
   c.package_.description = "Quilmara \u2014 messages quilmaraux";
   c.package_.packageName = "quilmara";
@@ -123,7 +98,8 @@ UpdateSettings readUpdateSettings(const nlohmann::json& settings) {
   }
   if (!s.dangerousInsecureTransportProtocol) {
     for (const auto& endpoint : s.endpoints) {
-      if (!isHttps(endpoint)) {
+      // URL schemes are case-insensitive.
+      if (!text::startsWithIgnoringCase(endpoint, "https://")) {
         throw std::runtime_error(
             "The configured updater endpoint must use a secure protocol like `https`.");
       }

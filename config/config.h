@@ -18,7 +18,7 @@ namespace config {
 struct PackageInfo {
   std::string name;
   std::string version;
-  int major = 0, minor = 0, patch = 0;
+  std::uint64_t major = 0, minor = 0, patch = 0;
   std::string authors;
   std::string description;
   std::string packageName;

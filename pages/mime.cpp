@@ -1,58 +1,45 @@
 #include "pages/mime.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "platform/text/ascii.h"
+#include "platform/text/magic.h"
 
 namespace pages {
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
-
-struct Signature {
-  std::string_view magic;
-  std::size_t offset;
-  const char* type;
-};
+using namespace std::string_view_literals;
+using Entry = text::MagicEntry<const char*>;
 
 constexpr std::array kSignatures{
-    Signature{"\x89PNG\r\n\x1a\n", 0, "image/png"},
-    Signature{"\xff\xd8\xff", 0, "image/jpeg"},
-    Signature{"GIF87a", 0, "image/gif"},
-    Signature{"GIF89a", 0, "image/gif"},
-    Signature{"WEBP", 8, "image/webp"},
-    Signature{"BM", 0, "image/bmp"},
-    Signature{std::string_view("\x00\x00\x01\x00", 4), 0, "image/vnd.microsoft.icon"},
-    Signature{"%PDF-", 0, "application/pdf"},
-    Signature{"PK\x03\x04", 0, "application/zip"},
-    Signature{"\x1f\x8b", 0, "application/gzip"},
-    Signature{"wOFF", 0, "application/font-woff"},
-    Signature{"wOF2", 0, "application/font-woff"},
-    Signature{std::string_view("\x00\x01\x00\x00\x00", 5), 0, "application/font-sfnt"},
-    Signature{"OTTO", 0, "application/font-sfnt"},
-    Signature{"ID3", 0, "audio/mpeg"},
-    Signature{"OggS", 0, "audio/ogg"},
-    Signature{"fLaC", 0, "audio/x-flac"},
-    Signature{"WAVE", 8, "audio/x-wav"},
-    Signature{"ftyp", 4, "video/mp4"},
-    Signature{"\x1a\x45\xdf\xa3", 0, "video/webm"},
-    Signature{"MZ", 0, "application/vnd.microsoft.portable-executable"},
-    Signature{"\x7f"
-              "ELF",
-              0, "application/x-executable"},
-    Signature{"7z\xbc\xaf\x27\x1c", 0, "application/x-7z-compressed"},
-    Signature{"Rar!\x1a\x07", 0, "application/vnd.rar"},
-    Signature{"{\\rtf", 0, "text/rtf"},
+    Entry{{"\x89PNG\r\n\x1a\n"sv}, "image/png"},
+    Entry{{"\xff\xd8\xff"sv}, "image/jpeg"},
+    Entry{{"GIF87a"sv}, "image/gif"},
+    Entry{{"GIF89a"sv}, "image/gif"},
+    Entry{{"WEBP"sv, 8}, "image/webp"},
+    Entry{{"BM"sv}, "image/bmp"},
+    Entry{{"\x00\x00\x01\x00"sv}, "image/vnd.microsoft.icon"},
+    Entry{{"%PDF-"sv}, "application/pdf"},
+    Entry{{"PK\x03\x04"sv}, "application/zip"},
+    Entry{{"\x1f\x8b"sv}, "application/gzip"},
+    Entry{{"wOFF"sv}, "application/font-woff"},
+    Entry{{"wOF2"sv}, "application/font-woff"},
+    Entry{{"\x00\x01\x00\x00\x00"sv}, "application/font-sfnt"},
+    Entry{{"OTTO"sv}, "application/font-sfnt"},
+    Entry{{"ID3"sv}, "audio/mpeg"},
+    Entry{{"OggS"sv}, "audio/ogg"},
+    Entry{{"fLaC"sv}, "audio/x-flac"},
+    Entry{{"WAVE"sv, 8}, "audio/x-wav"},
+    Entry{{"ftyp"sv, 4}, "video/mp4"},
+    Entry{{"\x1a\x45\xdf\xa3"sv}, "video/webm"},
+    Entry{{"MZ"sv}, "application/vnd.microsoft.portable-executable"},
+    Entry{{"\x7f"
+           "ELF"sv},
+          "application/x-executable"},
+    Entry{{"7z\xbc\xaf\x27\x1c"sv}, "application/x-7z-compressed"},
+    Entry{{"Rar!\x1a\x07"sv}, "application/vnd.rar"},
+    Entry{{"{\\rtf"sv}, "text/rtf"},
 };
 
 constexpr std::array<std::string_view, 16> kMarkupStarts{
@@ -60,14 +47,14 @@ constexpr std::array<std::string_view, 16> kMarkupStarts{
     "<font",          "<table", "<a",    "<style", "<title",  "<b",      "<br", "<p"};
 
 bool looksLikeMarkup(std::string_view content) {
-  if (startsWith(content, "\xef\xbb\xbf")) content.remove_prefix(3);
+  if (content.starts_with("\xef\xbb\xbf")) content.remove_prefix(3);
   while (!content.empty() && std::isspace(static_cast<unsigned char>(content.front()))) {
     content.remove_prefix(1);
   }
-  if (startsWithNoCase(content, "<!--")) return true;
+  if (text::startsWithIgnoringCase(content, "<!--")) return true;
   for (auto tag : kMarkupStarts) {
     // The tag must end there, as in "<p>" or "<p ", not "<pre".
-    if (startsWithNoCase(content, tag) && content.size() > tag.size()) {
+    if (text::startsWithIgnoringCase(content, tag) && content.size() > tag.size()) {
       const char after = content[tag.size()];
       if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r') {
         return true;
@@ -80,13 +67,8 @@ bool looksLikeMarkup(std::string_view content) {
 }  // namespace
 
 std::string mimeTypeBySignature(std::string_view content) {
-  for (const auto& sig : kSignatures) {
-    if (content.size() >= sig.offset + sig.magic.size() &&
-        content.substr(sig.offset, sig.magic.size()) == sig.magic) {
-      return sig.type;
-    }
-  }
-  if (startsWithNoCase(content, "<?xml")) return "text/xml";
+  if (const auto type = text::sniff(content, kSignatures)) return *type;
+  if (text::startsWithIgnoringCase(content, "<?xml")) return "text/xml";
   if (looksLikeMarkup(content)) return "text/html";
   return "";
 }

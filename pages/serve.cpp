@@ -5,6 +5,7 @@
 
 #include "pages/assets.h"
 #include "pages/mime.h"
+#include "platform/text/utf8.h"
 
 namespace pages {
 namespace {
@@ -34,34 +35,6 @@ std::string percentDecode(std::string_view text) {
   return out;
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when it is not one.
-std::size_t validSequenceLength(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xbf;
-  if (c >= 0xc2 && c <= 0xdf) {
-    length = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    length = 3;
-    if (c == 0xe0) low = 0xa0;
-    if (c == 0xed) high = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    length = 4;
-    if (c == 0xf0) low = 0x90;
-    if (c == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  if (b(1) < low || b(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (b(i) < 0x80 || b(i) > 0xbf) return 0;
-  }
-  return length;
-}
-
 std::optional<std::string> lookUp(const std::string& path, std::string& matchedKey) {
   const std::array<std::string, 4> tries = {path, path + ".html", path + "/index.html",
                                             "index.html"};
@@ -73,22 +46,6 @@ std::optional<std::string> lookUp(const std::string& path, std::string& matchedK
 }
 
 }  // namespace
-
-std::string sanitizeUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const std::size_t length = validSequenceLength(bytes);
-    if (length == 0) {
-      out += "\xef\xbf\xbd";
-      bytes.remove_prefix(1);
-    } else {
-      out.append(bytes.substr(0, length));
-      bytes.remove_prefix(length);
-    }
-  }
-  return out;
-}
 
 std::string toKey(std::string_view path) {
   std::string key;
@@ -111,7 +68,7 @@ std::string requestPath(std::string_view url) {
   std::string_view path;
   if (url.substr(0, kPageOrigin.size()) == kPageOrigin) path = url.substr(kPageOrigin.size());
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = sanitizeUtf8(percentDecode(path));
+  std::string decoded = text::toValidUtf8(percentDecode(path));
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
@@ -133,7 +90,7 @@ Response serve(std::string_view url) {
   response.mimeType = mimeTypeFor(path, *bytes);
   response.headers = {{"Content-Type", response.mimeType},
                       {"Access-Control-Allow-Origin", std::string(kPageOrigin)}};
-  response.body = key.ends_with(".html") ? sanitizeUtf8(*bytes) : std::move(*bytes);
+  response.body = key.ends_with(".html") ? text::toValidUtf8(*bytes) : std::move(*bytes);
   return response;
 }
 

@@ -27,7 +27,4 @@ std::string requestPath(std::string_view url);
 // A path as a table key: segments split at "/" and "\", empty and "." segments dropped.
 std::string toKey(std::string_view path);
 
-// Bytes as valid UTF-8, each invalid sequence replaced by U+FFFD.
-std::string sanitizeUtf8(std::string_view bytes);
-
 }  // namespace pages

@@ -1,9 +1,10 @@
 #include "windowshell/data_folder.h"
 
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/folders.h"
 
 namespace windowshell {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 }  // namespace
 
 std::string dataFolder(const config::Configuration& config) {
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  return (base + QStringLiteral("/") + QString::fromStdString(config.identifier())).toStdString();
+  const std::u8string folder = (platform::userDataFolder() / config.identifier()).u8string();
+  return std::string(folder.begin(), folder.end());
 }
 
 void ensureWritableDataFolder(const QString& folder) {

@@ -10,7 +10,8 @@
 
 namespace windowshell {
 
-// %LOCALAPPDATA%\<identifier> on Windows, $XDG_DATA_HOME/<identifier> (~/.local/share) elsewhere.
+// %LOCALAPPDATA%\<identifier> on Windows, $XDG_DATA_HOME/<identifier> (~/.local/share) elsewhere,
+// in UTF-8. Throws std::runtime_error when the system names no folder for the user's data.
 std::string dataFolder(const config::Configuration& config);
 
 // The folder cannot hold the profile; what() names the folder and the system's error.

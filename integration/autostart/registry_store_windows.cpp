@@ -9,7 +9,7 @@
 
 #include "integration/autostart/login_store.h"
 #include "integration/autostart/system.h"
-#include "integration/autostart/text.h"
+#include "platform/wide.h"
 
 namespace autostart {
 namespace {
@@ -23,11 +23,6 @@ constexpr std::size_t kApprovalFlagBytes = 8;
 
 void check(LSTATUS status) {
   if (status != ERROR_SUCCESS) throw OsError(static_cast<int>(status));
-}
-
-std::wstring wide(std::string_view text) {
-  const std::u16string units = utf8ToUtf16(text);
-  return std::wstring(units.begin(), units.end());
 }
 
 class Key {
@@ -72,7 +67,8 @@ std::optional<std::vector<BYTE>> readBytes(HKEY key, const std::wstring& name) {
 class RegistryStore : public LoginStore {
  public:
   explicit RegistryStore(const LoginRecord& record)
-      : name_(wide(record.entryName)), command_(wide(commandText(record))) {}
+      : name_(platform::toWide(record.entryName)),
+        command_(platform::toWide(commandText(record))) {}
 
   bool isEnabled() const override {
     const Key run(kRunKey, KEY_READ);

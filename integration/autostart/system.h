@@ -1,25 +1,14 @@
-// What the operating system reports: the running executable and the texts of its error codes.
+// What the operating system reports: the running executable, and errors in its own words.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/system_error.h"
 
 namespace autostart {
 
-// The system's message for `code` (errno on Linux, a Windows error code on Windows), trimmed.
-std::string systemMessage(int code);
-
-// A failed system call; what() is the system's message then " (os error <code>)".
-class OsError : public std::runtime_error {
- public:
-  explicit OsError(int code)
-      : std::runtime_error(systemMessage(code) + " (os error " + std::to_string(code) + ")"),
-        code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
+using platform::OsError;
+using platform::systemMessage;
 
 // The full path of the running executable as the system reports it, not made canonical.
 // Throws OsError when the system cannot tell.

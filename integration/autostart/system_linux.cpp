@@ -2,17 +2,11 @@
 
 #include <cerrno>
 #include <string_view>
-#include <system_error>
 
 #include "integration/autostart/system.h"
-#include "integration/autostart/text.h"
+#include "platform/text/utf8.h"
 
 namespace autostart {
-
-std::string systemMessage(int code) {
-  return std::generic_category().message(code);
-}
-
 namespace {
 
 // Once an upgrade has replaced the running file, the system appends " (deleted)" to its path. The
@@ -33,7 +27,7 @@ std::string runningExecutablePath() {
     if (length < 0) throw OsError(errno);
     if (static_cast<std::size_t>(length) < path.size()) {
       path.resize(static_cast<std::size_t>(length));
-      return validUtf8(withoutDeletedMark(path));
+      return text::toValidUtf8(withoutDeletedMark(path));
     }
     path.resize(path.size() * 2);  // may have been cut short
   }

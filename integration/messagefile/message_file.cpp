@@ -2,45 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text/utf8.h"
+
 namespace messagefile {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanks = " \t\r\n\f\v";
-
-bool isUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // Text files hold no control characters but tabs and line ends.
 bool looksBinary(std::string_view bytes) {
@@ -108,7 +76,7 @@ std::vector<std::string> importedTexts(std::string_view bytes) {
     bytes.remove_prefix(kByteOrderMark.size());
   }
   if (looksBinary(bytes)) throw ImportError("Ce fichier n'est pas un fichier texte.");
-  if (!isUtf8(bytes)) throw ImportError("Ce fichier n'est pas un texte en UTF-8.");
+  if (!text::isUtf8(bytes)) throw ImportError("Ce fichier n'est pas un texte en UTF-8.");
 
   const auto body = trimmed(bytes);
   if (!body.empty() && (body.front() == '[' || body.front() == '{')) {

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include "config/version.h"
+#include "platform/text/ascii.h"
 
 namespace updater {
 namespace {
@@ -20,13 +21,6 @@ const char* userAgent() {
 }
 
 using Clock = std::chrono::steady_clock;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 // A caller's header must not smuggle a second header or a request line into ours.
 void checkHeader(const std::string& name, const std::string& value) {
@@ -57,7 +51,7 @@ Slist headerList(const Request& request) {
   bool hasAccept = false;
   for (const auto& [name, value] : request.headers) {
     checkHeader(name, value);
-    hasAccept = hasAccept || equalsIgnoringCase(name, "Accept");
+    hasAccept = hasAccept || text::equalsIgnoringCase(name, "Accept");
     // "Name;" is libcurl's way of sending a header with an empty value.
     append(value.empty() ? name + ";" : name + ": " + value);
   }

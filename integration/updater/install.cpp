@@ -21,7 +21,7 @@ InstallerFile fromArchive(std::string_view archive, const std::filesystem::path&
   if (found.empty()) {
     throw std::runtime_error("binary for the current target not found in the archive");
   }
-  return {found, found.extension() == ".msi" ? PayloadKind::msi : PayloadKind::nsis,
+  return {found, found.extension() == ".msi" ? PayloadKind::msi : PayloadKind::windows_executable,
           extractedBytes(archive, folder, found)};
 }
 

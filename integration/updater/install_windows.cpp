@@ -7,44 +7,19 @@
 #include <string>
 
 #include "integration/updater/start_installer.h"
+#include "platform/system_error.h"
+#include "platform/wide.h"
 
 namespace updater {
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-  return text;
-}
-
-std::string narrow(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();  // the terminating NUL
-  return utf8;
-}
 
 std::string utf8Path(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
 
-std::string systemErrorText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length ? narrow(buffer) : std::string();
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return text.empty() ? "system error " + std::to_string(code) : text;
+std::string lastErrorText() {
+  return platform::systemMessage(static_cast<int>(GetLastError()));
 }
 
 std::vector<std::string> currentArguments() {
@@ -52,7 +27,7 @@ std::vector<std::string> currentArguments() {
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &count),
                                                      &LocalFree);
   std::vector<std::string> args;
-  for (int i = 1; argv && i < count; ++i) args.push_back(narrow(argv.get()[i]));
+  for (int i = 1; argv && i < count; ++i) args.push_back(platform::fromWide(argv.get()[i]));
   return args;
 }
 
@@ -60,8 +35,8 @@ std::vector<std::string> currentArguments() {
 std::string systemDirectory() {
   wchar_t buffer[MAX_PATH];
   const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) throw std::runtime_error(systemErrorText(GetLastError()));
-  return narrow(buffer);
+  if (length == 0 || length >= MAX_PATH) throw std::runtime_error(lastErrorText());
+  return platform::fromWide(buffer);
 }
 
 struct HandleCloser {
@@ -75,7 +50,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 Handle holdVerified(const InstallerFile& file) {
   HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error(systemErrorText(GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error(lastErrorText());
   Handle held(handle);
   std::string contents;
   char buffer[64 * 1024];
@@ -100,8 +75,8 @@ void startInstaller(const InstallerFile& file, InstallOptions options) {
   const std::string path = utf8Path(file.path);
   const Launch launch = file.kind == PayloadKind::msi ? msiLaunch(path, options, systemDirectory())
                                                       : nsisLaunch(path, options);
-  const std::wstring program = wide(launch.program);
-  const std::wstring parameters = wide(launch.parameters);
+  const std::wstring program = platform::toWide(launch.program);
+  const std::wstring parameters = platform::toWide(launch.parameters);
   const Handle held = holdVerified(file);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
@@ -111,7 +86,7 @@ void startInstaller(const InstallerFile& file, InstallOptions options) {
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOW;
-  if (!ShellExecuteExW(&info)) throw std::runtime_error(systemErrorText(GetLastError()));
+  if (!ShellExecuteExW(&info)) throw std::runtime_error(lastErrorText());
   if (info.hProcess) CloseHandle(info.hProcess);
 }
 

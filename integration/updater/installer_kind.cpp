@@ -1,26 +1,28 @@
 #include "integration/updater/installer_kind.h"
 
+#include <array>
+
+#include "platform/text/magic.h"
+
 namespace updater {
 namespace {
 
-bool startsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.substr(0, prefix.size()) == prefix;
-}
+using namespace std::string_view_literals;
+using Entry = text::MagicEntry<PayloadKind>;
 
-bool isZip(std::string_view b) {
-  using namespace std::string_view_literals;
-  return startsWith(b, "PK\x03\x04"sv) || startsWith(b, "PK\x05\x06"sv) ||
-         startsWith(b, "PK\x07\x08"sv) || startsWith(b, "PK00PK\x03\x04"sv);
-}
+constexpr std::array kPayloads{
+    Entry{{"PK\x03\x04"sv}, PayloadKind::zip},
+    Entry{{"PK\x05\x06"sv}, PayloadKind::zip},
+    Entry{{"PK\x07\x08"sv}, PayloadKind::zip},
+    Entry{{"PK00PK\x03\x04"sv}, PayloadKind::zip},
+    Entry{{"MZ"sv}, PayloadKind::windows_executable},
+    Entry{{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv}, PayloadKind::msi},
+};
 
 }  // namespace
 
 PayloadKind identifyPayload(std::string_view bytes) {
-  using namespace std::string_view_literals;
-  if (isZip(bytes)) return PayloadKind::zip;
-  if (startsWith(bytes, "MZ"sv)) return PayloadKind::nsis;
-  if (startsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv)) return PayloadKind::msi;
-  return PayloadKind::unknown;
+  return text::sniff(bytes, kPayloads).value_or(PayloadKind::unknown);
 }
 
 }  // namespace updater

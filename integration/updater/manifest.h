@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "integration/updater/rfc3339.h"
-#include "integration/updater/semver.h"
+#include "integration/updater/versions.h"
 
 namespace updater {
 

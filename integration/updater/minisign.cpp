@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/utf8.h"
+
 namespace updater {
 namespace {
 
@@ -49,30 +51,6 @@ std::string base64Error(std::string_view text) {
   return "invalid base64: malformed input at offset " + std::to_string(at);
 }
 
-// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or values past
-// U+10FFFF.
-bool utf8Valid(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c < 0x80           ? 1
-                          : (c >> 5) == 0x6  ? 2
-                          : (c >> 4) == 0xE  ? 3
-                          : (c >> 3) == 0x1E ? 4
-                                             : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    std::uint32_t cp = n == 1 ? c : c & (0xFFu >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
-
 // Lines without their "\n" and a trailing "\r".
 std::vector<std::string_view> lines(std::string_view text) {
   std::vector<std::string_view> out;
@@ -101,10 +79,10 @@ std::array<std::uint8_t, N> take(std::string_view bytes, std::size_t offset) {
 }
 
 std::string decodeText(std::string_view base64) {
-  auto text = fromBase64(base64);
-  if (!text) throw std::runtime_error(base64Error(base64));
-  if (!utf8Valid(*text)) throw std::runtime_error(kNotText);
-  return *text;
+  auto decoded = fromBase64(base64);
+  if (!decoded) throw std::runtime_error(base64Error(base64));
+  if (!text::isUtf8(*decoded)) throw std::runtime_error(kNotText);
+  return *decoded;
 }
 
 void checkKeyId(const PublicKey& key, const Signature& sig) {

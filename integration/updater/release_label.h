@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "integration/updater/semver.h"
+#include "integration/updater/versions.h"
 
 namespace updater {
 

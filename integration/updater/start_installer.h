@@ -11,7 +11,7 @@ namespace updater {
 
 struct InstallerFile {
   std::filesystem::path path;
-  PayloadKind kind = PayloadKind::unknown;  // nsis or msi
+  PayloadKind kind = PayloadKind::unknown;  // windows_executable or msi
   // What the file held when it was verified. The start checks it again while it keeps the file
   // from being written, so a file replaced after the verification is never started.
   std::string contents;

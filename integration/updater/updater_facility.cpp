@@ -11,6 +11,7 @@
 #include "integration/updater/install.h"
 #include "integration/updater/installer_file.h"
 #include "integration/updater/start_installer.h"
+#include "platform/folders.h"
 
 namespace updater {
 namespace {
@@ -175,7 +176,7 @@ Facility makeFacility(const nlohmann::json& settingsJson, UpdaterEnvironment env
   transport.caBundle = environment.caBundle;
   transport.connectLimit = environment.connectLimit;
   transport.silenceLimit = environment.silenceLimit;
-  if (environment.tempDir.empty()) environment.tempDir = std::filesystem::temp_directory_path();
+  if (environment.tempDir.empty()) environment.tempDir = platform::temporaryFolder();
   UpdaterContext context{std::move(settings), parseVersion(environment.currentVersion),
                          environment.build, std::move(transport)};
   return Facility{std::move(context), std::move(environment), mode};

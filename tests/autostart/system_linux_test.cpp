@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "integration/autostart/system.h"
@@ -45,12 +43,6 @@ TEST(System, RunningExecutablePathOfAReplacedProgramHasNoDeletedMark) {
                               "' --gtest_filter=System.RunningExecutablePathOfAReplacedProgram*";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::filesystem::remove_all(folder);
-}
-
-TEST(System, OsErrorTextIsTheSystemsMessageThenTheCode) {
-  const OsError error(EACCES);
-  EXPECT_EQ(error.code(), EACCES);
-  EXPECT_EQ(error.what(), std::string(std::strerror(EACCES)) + " (os error 13)");
 }
 
 }  // namespace

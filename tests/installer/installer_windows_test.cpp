@@ -337,7 +337,7 @@ TEST_F(InstallerTest, TheUpdatersInstallerStartUpdatesARunningInstallation) {
   const fs::path folder = updater::makeUpdateFolder(fs::temp_directory_path(), "Quilmara", "1.0.1");
   const updater::InstallerFile file{
       updater::writeInstaller(folder, "Quilmara", "1.0.1", ".exe", bytes),
-      updater::PayloadKind::nsis, bytes};
+      updater::PayloadKind::windows_executable, bytes};
 
   updater::startInstaller(file, {});
 

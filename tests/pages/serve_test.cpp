@@ -129,12 +129,4 @@ TEST(ToKey, NormalisesSegmentsWithoutResolvingDotDot) {
   for (const auto& c : cases) EXPECT_EQ(pages::toKey(c.path), c.key) << c.path;
 }
 
-TEST(SanitizeUtf8, ReplacesEachInvalidSequence) {
-  EXPECT_EQ(pages::sanitizeUtf8("ok \xc3\xa9"), "ok \xc3\xa9");
-  EXPECT_EQ(pages::sanitizeUtf8("\xff"), "\ufffd");
-  EXPECT_EQ(pages::sanitizeUtf8("a\xc3"), "a\ufffd");
-  EXPECT_EQ(pages::sanitizeUtf8("\xed\xa0\x80"), "\ufffd\ufffd\ufffd");  // a lone surrogate
-  EXPECT_EQ(pages::sanitizeUtf8("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
-}
-
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(DownloadE2E, InstallerFilesAreNamedAfterTheOfferedVersion) {
     std::string bytes, fileName;
     PayloadKind kind;
   };
-  const Case cases[] = {{kNsis, "Quilmara-1.0.1-installer.exe", PayloadKind::nsis},
+  const Case cases[] = {{kNsis, "Quilmara-1.0.1-installer.exe", PayloadKind::windows_executable},
                         {kMsi, "Quilmara-1.0.1-installer.msi", PayloadKind::msi}};
   for (const Case& c : cases) {
     const InstallerFile file =
@@ -231,7 +231,7 @@ TEST_F(DownloadE2E, ZipWithTheInstallerAtTheTop) {
     std::string name, bytes;
     PayloadKind kind;
   };
-  const Case cases[] = {{"Quilmara_1.0.1_x64-setup.exe", kNsis, PayloadKind::nsis},
+  const Case cases[] = {{"Quilmara_1.0.1_x64-setup.exe", kNsis, PayloadKind::windows_executable},
                         {"Quilmara_1.0.1_x64_fr-FR.msi", kMsi, PayloadKind::msi}};
   for (const Case& c : cases) {
     const std::string zip =

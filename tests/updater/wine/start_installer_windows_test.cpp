@@ -98,7 +98,7 @@ class StartInstallerTest : public ::testing::Test {
 TEST_F(StartInstallerTest, NsisStartsWithUpdateSwitchesAndTheProcessThenExitsWithZero) {
   EXPECT_EXIT(
       {
-        const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
+        const InstallerFile file = place(PayloadKind::windows_executable, fakeInstaller());
         startInstaller(file, {});
         std::exit(0);  // what the facility's process control does once the shell took it
       },
@@ -124,7 +124,7 @@ TEST_F(StartInstallerTest, NsisSwitchesOfEveryInstallMode) {
        {"/P", "/UPDATE", "/D=C:\\Quilmara", "/NCRC"}},
   };
   for (const Case& c : cases) {
-    const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
+    const InstallerFile file = place(PayloadKind::windows_executable, fakeInstaller());
     InstallOptions options;
     options.mode = c.mode;
     options.installerArgs = c.installerArgs;
@@ -140,7 +140,7 @@ TEST_F(StartInstallerTest, RelaunchPassesTheCurrentArgumentsThrough) {
   for (int i = 1; i < count; ++i) expected.push_back(utf8(fs::path(argv[i])));
   LocalFree(argv);
 
-  const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
+  const InstallerFile file = place(PayloadKind::windows_executable, fakeInstaller());
   InstallOptions options;
   options.relaunch = true;
   startInstaller(file, options);
@@ -231,7 +231,7 @@ TEST_F(StartInstallerTest, AnInstallerFileTakenByAnotherProgramIsNeverStarted) {
   const Case cases[] = {{L"hold", ""},
                         {L"replace", "the installer file was changed after it was verified"}};
   for (const Case& c : cases) {
-    const InstallerFile file = place(PayloadKind::nsis, fakeInstaller());
+    const InstallerFile file = place(PayloadKind::windows_executable, fakeInstaller());
     // The replacement would run, and leave its report, if it were started.
     const fs::path source = file.path.parent_path() / "other.bin";
     std::ofstream(source, std::ios::binary) << fakeInstaller() << "tampered";
@@ -274,8 +274,8 @@ TEST_F(StartInstallerTest, AnInstallerFileTakenByAnotherProgramIsNeverStarted) {
 TEST_F(StartInstallerTest, FailedLaunchReportsTheSystemErrorAndReturnsToTheCaller) {
   // A missing program, and a file the shell cannot run: both come back as the system's text.
   const InstallerFile files[] = {
-      {root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::nsis, ""},
-      place(PayloadKind::nsis, "MZ" + std::string(64, '\0')),
+      {root / "gone" / "Quilmara-1.0.1-installer.exe", PayloadKind::windows_executable, ""},
+      place(PayloadKind::windows_executable, "MZ" + std::string(64, '\0')),
   };
   for (const auto& file : files) {
     try {

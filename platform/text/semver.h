@@ -1,4 +1,4 @@
-// Semantic versions as releases are numbered, with the ordering the update check relies on.
+// Semantic Versioning 2.0.0: how releases and the program itself are numbered, and their order.
 #pragma once
 
 #include <compare>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace updater {
+namespace text {
 
 struct Version {
   std::uint64_t major = 0, minor = 0, patch = 0;
@@ -27,8 +27,4 @@ Version parseVersion(std::string_view text);
 std::strong_ordering operator<=>(const Version& a, const Version& b);
 bool operator==(const Version& a, const Version& b);
 
-// Whether the offered version replaces the current one: strictly newer, or merely different when
-// downgrades are allowed.
-bool isUpdate(const Version& offered, const Version& current, bool allowDowngrades);
-
-}  // namespace updater
+}  // namespace text

@@ -1,9 +1,9 @@
-#include "integration/updater/semver.h"
+#include "platform/text/semver.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace updater {
+namespace text {
 namespace {
 
 bool isDigits(std::string_view s) {
@@ -125,8 +125,4 @@ bool operator==(const Version& a, const Version& b) {
   return (a <=> b) == 0;
 }
 
-bool isUpdate(const Version& offered, const Version& current, bool allowDowngrades) {
-  return allowDowngrades ? offered != current : offered > current;
-}
-
-}  // namespace updater
+}  // namespace text

@@ -1,10 +1,10 @@
-#include "integration/updater/semver.h"
+#include "platform/text/semver.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace updater {
+namespace text {
 namespace {
 
 TEST(SemverTest, ParsesAndWritesBackNormalForm) {
@@ -14,7 +14,8 @@ TEST(SemverTest, ParsesAndWritesBackNormalForm) {
                          "1.0.0+2",
                          "1.0.0-rc.1+build.5",
                          "10.20.30-alpha-1.0a+exp.sha.5114f85",
-                         "1.0.0+001"};
+                         "1.0.0+001",
+                         "1.0.0-rc.1"};
   for (const char* text : cases) EXPECT_EQ(parseVersion(text).toString(), text) << text;
 }
 
@@ -48,7 +49,11 @@ TEST(SemverTest, RejectsMalformedText) {
                          "-1.2.3",
                          "1..3",
                          "a.b.c",
-                         "18446744073709551616.0.0"};
+                         "18446744073709551616.0.0",
+                         "+1.2.3",
+                         "1.+2.3",
+                         "1. 2.3",
+                         "1.2.3\n"};
   for (const char* text : cases) {
     EXPECT_THROW(parseVersion(text), std::runtime_error) << '"' << text << '"';
   }
@@ -93,25 +98,5 @@ TEST(SemverTest, BuildMetadataWithLeadingZerosStaysDistinct) {
   EXPECT_NE(parseVersion("1.0.0+01"), parseVersion("1.0.0+1"));
 }
 
-TEST(SemverTest, DecidesWhetherToUpdate) {
-  struct Case {
-    const char* offered;
-    const char* current;
-    bool allowDowngrades;
-    bool update;
-  } cases[] = {
-      {"1.0.0", "1.0.0", false, false},     {"1.0.0-beta.1", "1.0.0", false, false},
-      {"1.0.0+2", "1.0.0+1", false, true},  {"1.0.0+1", "1.0.0+2", false, false},
-      {"1.2.0", "1.0.0", false, true},      {"0.9.0", "1.0.0", false, false},
-      {"0.9.0", "1.0.0", true, true},       {"1.0.0", "1.0.0", true, false},
-      {"1.0.0", "1.0.0-rc.1", false, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(isUpdate(parseVersion(c.offered), parseVersion(c.current), c.allowDowngrades),
-              c.update)
-        << c.offered << " over " << c.current << " downgrades " << c.allowDowngrades;
-  }
-}
-
 }  // namespace
-}  // namespace updater
+}  // namespace text
