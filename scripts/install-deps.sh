@@ -29,6 +29,8 @@ packages=(
   librsvg2-bin lintian desktop-file-utils appstream
   # Windows-only code, cross-compiled and run under Wine
   g++-mingw-w64-x86-64-posix wine wine64
+  # the updater's libraries cross-built for it from Debian's sources (scripts/build-mingw-libs.sh)
+  libz-mingw-w64-dev dpkg-dev autoconf automake libtool
   # the Windows installer, built and tried under Wine
   nsis
 )

@@ -14,8 +14,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
 
+# The updater's libraries for Windows, built once into the build folder.
+"$root/scripts/build-mingw-libs.sh" "$build/mingw-libs"
 cmake -S "$root/tests/wine" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILMARA_MINGW_LIBS="$build/mingw-libs/prefix"
 cmake --build "$build" -j2
 
 # A crashing test must not be handed to Wine's debugger, which may report it as a clean exit.

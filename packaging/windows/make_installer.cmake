@@ -33,6 +33,7 @@ file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${APP_DIR}" "${APP_DIR}
 list(SORT files)
 set(install "")
 set(uninstall "")
+set(installed "")
 set(folders "")
 set(current_folder "-")
 foreach(file IN LISTS files)
@@ -45,6 +46,7 @@ foreach(file IN LISTS files)
   endif()
   string(APPEND install "File \"${APP_DIR}/${file}\"\n")
   string(APPEND uninstall "Delete \"$INSTDIR\\${windows_file}\"\n")
+  string(APPEND installed "${windows_file}\r\n")
   while(folder)
     list(APPEND folders "${folder}")
     get_filename_component(folder "${folder}" DIRECTORY)
@@ -57,13 +59,18 @@ list(REVERSE folders)
 foreach(folder IN LISTS folders)
   string(REPLACE "/" "\\" windows_folder "${folder}")
   string(APPEND uninstall "RMDir \"$INSTDIR\\${windows_folder}\"\n")
+  string(APPEND installed "${windows_folder}\\\r\n")
 endforeach()
 file(WRITE "${work}/${stem}-files.nsh" "${install}")
 file(WRITE "${work}/${stem}-unfiles.nsh" "${uninstall}")
+# The same list as data, installed beside the program: the next version's installer removes what
+# this one installed before it installs its own files. A folder's line ends with "\".
+file(WRITE "${work}/${stem}-installed.txt" "${installed}")
 
 execute_process(
   COMMAND "${MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=${VERSION}"
           "-DFILES_NSH=${work}/${stem}-files.nsh" "-DUNFILES_NSH=${work}/${stem}-unfiles.nsh"
+          "-DINSTALLED_TXT=${work}/${stem}-installed.txt"
           "-DOUTFILE=${OUTPUT}" "${CMAKE_CURRENT_LIST_DIR}/quilmara.nsi"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

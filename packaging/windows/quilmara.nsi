@@ -5,10 +5,11 @@
 ;   VERSION     the release's version, e.g. 1.0.1
 ;   FILES_NSH   generated list of SetOutPath/File lines for the folder's files
 ;   UNFILES_NSH generated list of Delete/RMDir lines for the same files
+;   INSTALLED_TXT the same files as a list, installed beside them for the next version
 ;   OUTFILE     where to write the installer
 ;
 ; Switches (ours without regard to case; unknown ones are ignored):
-;   /S        no window at all (handled by NSIS itself)
+;   /S        no window at all
 ;   /P        passive: shows progress, asks nothing
 ;   /UPDATE   installs over the existing installation in place; asks a running Quilmara to quit
 ;             first, keeps the data folder and the start-at-login value, and does not bring back
@@ -26,19 +27,24 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include TextFunc.nsh
 !include WinMessages.nsh
 
 !define PRODUCT "Quilmara"
 !define PUBLISHER "Norvendale"
 !define EXE "quilmara.exe"
 !define UNINSTALLER "Uninstall.exe"
+; What this installer installed, one path a line (make_installer.cmake), for the next one.
+!define INSTALLED_LIST "installed-files.txt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define APPROVED_RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 !define DATA_FOLDER "$LOCALAPPDATA\com.norvendale.quilmara"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
 ; The running program's hidden window (windowshell/quit_request_window_windows.h): WM_CLOSE to
-; it makes the program quit as its tray menu's "Quitter" does.
+; it makes the program quit as its tray menu's "Quitter" does. It reaches every running instance,
+; whatever its data folder; the single-instance pipe's name is a hash of that folder's path as the
+; program spells it, which the installer could only guess.
 !define QUIT_WINDOW_CLASS "Quilmara.QuitRequest"
 ; The program writes its storage out and ends within a second or two; this leaves room for a
 ; slow machine and still ends with a clear message rather than a wait without end.
@@ -61,6 +67,7 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "© ${PUBLISHER}"
 
+Var Silent
 Var Passive
 Var Update
 Var Relaunch
@@ -133,20 +140,17 @@ Function SplitAtArgs
   Pop $3
 FunctionEnd
 
-; Whether the word on the stack's top occurs in the text below it, as a whole word separated by
-; spaces, without regard to case. Leaves 1 or 0 on the stack.
-Function HasWord
-  Exch $0  ; word
+; Whether the text on the stack's top occurs in the text below it, without regard to case.
+; Leaves 1 or 0 on the stack.
+Function Contains
+  Exch $0  ; part
   Exch
   Exch $1  ; text
   Push $2
   Push $3
   Push $4
-  StrCpy $1 " $1 "
-  StrCpy $0 " $0 "
   StrLen $2 $0
   StrCpy $3 0
-  StrCpy $4 0
   ${Do}
     StrCpy $4 $1 $2 $3
     ${If} $4 == ""
@@ -166,10 +170,11 @@ Function HasWord
   Exch $0
 FunctionEnd
 
+; Whether a switch occurs in a text as a whole word separated by spaces, without regard to case.
 !macro HAS_SWITCH text word var
-  Push "${text}"
-  Push "${word}"
-  Call HasWord
+  Push " ${text} "
+  Push " ${word} "
+  Call Contains
   Pop ${var}
 !macroend
 
@@ -260,10 +265,70 @@ FunctionEnd
 ; ---------------------------------------------------------------------------------------------
 ; Installer
 
+; Removes the files that the installation in place installed, as its list names them, and then
+; its folders that are left empty: a file that this version no longer has must not stay behind.
+; Nothing outside the installation folder is touched, whatever the list says, and files that
+; the installer did not put there (the user's) stay.
+Function RemovePreviousFiles
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${INSTALLED_LIST}" r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileRead $0 $1
+      ${If} ${Errors}
+        ${Break}
+      ${EndIf}
+      ${TrimNewLines} $1 $1
+      Push $1
+      Push ".."
+      Call Contains
+      Pop $2
+      ${If} $2 == 0
+        Push $1
+        Push ":"
+        Call Contains
+        Pop $2
+      ${EndIf}
+      StrCpy $3 $1 1
+      ${If} $1 == ""
+      ${OrIf} $2 == 1
+      ${OrIf} $3 == "\"
+      ${OrIf} $3 == "/"
+        ${Continue}
+      ${EndIf}
+      StrCpy $3 $1 1 -1
+      ${If} $3 == "\"
+        RMDir "$INSTDIR\$1"
+      ${Else}
+        Delete "$INSTDIR\$1"
+      ${EndIf}
+    ${Loop}
+    FileClose $0
+    Delete "$INSTDIR\${INSTALLED_LIST}"
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function .onInit
   ${GetParameters} $0
   Call SplitAtArgs
   StrCpy $ProgramArgs $2
+  ; NSIS takes "/S" anywhere on the command line, also among the program's arguments after
+  ; "/ARGS": only the switches before it count.
+  !insertmacro HAS_SWITCH $1 "/S" $Silent
+  ${If} $Silent == 1
+    SetSilent silent
+  ${Else}
+    SetSilent normal
+  ${EndIf}
   !insertmacro HAS_SWITCH $1 "/P" $Passive
   !insertmacro HAS_SWITCH $1 "/UPDATE" $Update
   !insertmacro HAS_SWITCH $1 "/R" $Relaunch
@@ -291,8 +356,10 @@ Section "Install"
   SetShellVarContext current
   !insertmacro REQUIRE_PROGRAM_QUIT ""
 
+  Call RemovePreviousFiles
   SetOverwrite on
   !include "${FILES_NSH}"
+  File "/oname=$INSTDIR\${INSTALLED_LIST}" "${INSTALLED_TXT}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
@@ -331,6 +398,7 @@ Section "Uninstall"
   !insertmacro REQUIRE_PROGRAM_QUIT "un."
 
   !include "${UNFILES_NSH}"
+  Delete "$INSTDIR\${INSTALLED_LIST}"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   Delete "${SHORTCUT}"

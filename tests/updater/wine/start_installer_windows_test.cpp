@@ -18,30 +18,16 @@
 
 #include "integration/updater/installer_file.h"
 #include "integration/updater/start_installer.h"
+#include "tests/wine/wine_support.h"
 
 namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+using wine_support::lines;
+using wine_support::readFile;
+using wine_support::utf8;
 
 // The installer runs on its own: wait for the report it leaves, with a deadline.
 fs::path waitForReport(const fs::path& folder) {
