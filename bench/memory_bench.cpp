@@ -44,7 +44,7 @@ Breakdown measure(const QString& program, const QByteArray& line, int settleSeco
   process.setStandardErrorFile(QProcess::nullDevice());
   process.start(program, {});
   QByteArray out;
-  const bool started = apptest::waitUntil(
+  const bool started = apptest::pollUntil(
       [&] {
         out += process.readAllStandardOutput();
         return out.contains(line) || process.state() == QProcess::NotRunning;
@@ -52,7 +52,7 @@ Breakdown measure(const QString& program, const QByteArray& line, int settleSeco
       std::chrono::seconds(60));
   Breakdown memory;
   if (started && out.contains(line)) {
-    apptest::waitUntil([] { return false; }, std::chrono::seconds(settleSeconds));
+    apptest::pollUntil([] { return false; }, std::chrono::seconds(settleSeconds));
     memory = process_memory::ofTree(process.processId());
   }
   process.terminate();

@@ -28,7 +28,7 @@ double timeTo(const QString& program, const QByteArray& line, bool onStderr = fa
   timer.start();
   process.start(program, {});
   QByteArray out;
-  apptest::waitUntil(
+  apptest::pollUntil(
       [&] {
         out += onStderr ? process.readAllStandardError() : process.readAllStandardOutput();
         return out.contains(line) || process.state() == QProcess::NotRunning;

@@ -27,7 +27,9 @@ ctest --preset debug -j"$jobs"
 stage "everything, in the real web engine and under a private X server"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$jobs"
-ctest --preset release
+# The web engine and the X servers are heavy and timing-sensitive: one test at a time.
+ctest --preset release -LE display -j"$jobs"
+ctest --preset release -L display
 
 stage "Windows-only code under Wine"
 "$root/scripts/test-windows.sh"

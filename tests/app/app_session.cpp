@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -38,17 +36,6 @@ int field(const std::string& text, const char* label) {
 }
 
 }  // namespace
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeout.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
-}
 
 bool storedOnDisk(const std::string& home, const std::string& text) {
   // Chromium keeps local storage in LevelDB; a text it can store as Latin-1 is stored as is.
@@ -156,7 +143,7 @@ static std::string startXvfb(QProcess& server) {
   // -displayfd writes the number of a free display to our end of the pipe.
   server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
   if (!server.waitForStarted() ||
-      !waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; })) {
+      !pollUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; })) {
     throw std::runtime_error("Xvfb did not start");
   }
   return ":" + server.readLine().trimmed().toStdString();
@@ -190,13 +177,13 @@ void XSession::startWindowManager(bool withTray) {
   // The program needs the tray from its first moment: wait for the taskbar's tray window, or
   // without one, for the taskbar.
   const char* ready = withTray ? "\"SystemTray\"" : "\"TaskBar\"";
-  waitUntil([&] { return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos; });
+  pollUntil([&] { return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos; });
 }
 
 void XSession::stopWindowManager() {
   windowManager_->kill();
   windowManager_->waitForFinished();
-  waitUntil([&] {
+  pollUntil([&] {
     return tool({"xwininfo", "-root", "-tree"}).find("\"TaskBar\"") == std::string::npos;
   });
 }
@@ -307,7 +294,7 @@ std::string XSession::openTrayMenu(qint64 pid) const {
   const auto before = popupMenus(pid);
   click(*icon, 12, 12, 3);
   std::string menu;
-  waitUntil([&] {
+  pollUntil([&] {
     for (const auto& id : popupMenus(pid)) {
       if (std::find(before.begin(), before.end(), id) == before.end()) menu = id;
     }
@@ -434,7 +421,7 @@ std::string App::errors() {
 }
 
 bool App::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-  return waitUntil(
+  return pollUntil(
              [&] {
                return output().find(text) != std::string::npos ||
                       process_.state() == QProcess::NotRunning;
@@ -457,8 +444,8 @@ void App::terminate() {
 
 std::string startedControlWindow(App& app) {
   EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  EXPECT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
-  EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+  EXPECT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  EXPECT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
   return x().findWindow("Quilmara").value_or("");
 }
 

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/poll.h"
+
 namespace apptest {
 
 using namespace std::chrono_literals;
 
-// Polls `done` until it holds or the deadline passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s);
+using testsupport::pollUntil;
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;

@@ -13,7 +13,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 using namespace std::chrono_literals;
 
@@ -95,10 +95,10 @@ TEST(DataFolder, AFolderThatCannotBeWrittenStopsTheStartAndIsLeftAsItWas) {
     App app(home.path().toStdString());
     const std::string expected = "Failed to setup app: the data folder " + folder.toStdString() +
                                  " cannot be written: " + c.reason + "\n";
-    EXPECT_TRUE(waitUntil([&] { return app.errors().find(expected) != std::string::npos; }))
+    EXPECT_TRUE(pollUntil([&] { return app.errors().find(expected) != std::string::npos; }))
         << app.errors();
     // The control window is never created, so the only window of this title is the box.
-    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     EXPECT_FALSE(app.waitForExit(500ms).has_value()) << "ended before the user saw the box";
     const std::string box = *x().findWindow("Quilmara");
     x().tool({"xdotool", "windowactivate", "--sync", QString::fromStdString(box), "key", "Return"});

@@ -81,8 +81,8 @@ TEST_P(Monitors, OverlayCoversThePrimaryMonitorOnlyClickThroughAndUnfocused) {
   setDesktopDpi(c.dpi);
   App app;
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  ASSERT_TRUE(apptest::waitUntil([] { return !overlay().empty() && !control().empty(); }));
-  ASSERT_TRUE(apptest::waitUntil([] { return x().hasFocus(control()); }));
+  ASSERT_TRUE(apptest::pollUntil([] { return !overlay().empty() && !control().empty(); }));
+  ASSERT_TRUE(apptest::pollUntil([] { return x().hasFocus(control()); }));
   if (c.dpi != 96) {
     // The control window's 500 by 780 logical pixels show the scale the program runs at.
     const Geometry window = x().geometry(control());
@@ -94,7 +94,7 @@ TEST_P(Monitors, OverlayCoversThePrimaryMonitorOnlyClickThroughAndUnfocused) {
     apply(*c.later);
     QElapsedTimer followed;
     followed.start();
-    EXPECT_TRUE(apptest::waitUntil([&] { return x().geometry(overlay()) == c.overlay; }, 30s));
+    EXPECT_TRUE(apptest::pollUntil([&] { return x().geometry(overlay()) == c.overlay; }, 30s));
     std::printf("overlay laid over the new primary monitor after %lld ms\n",
                 static_cast<long long>(followed.elapsed()));
   }

@@ -10,9 +10,9 @@
 namespace {
 
 using apptest::App;
+using apptest::pollUntil;
 using apptest::quitFromTheMenu;
 using apptest::startedControlWindow;
-using apptest::waitUntil;
 using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;

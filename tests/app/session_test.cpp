@@ -7,7 +7,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
@@ -16,7 +16,7 @@ class SessionManager {
  public:
   SessionManager() {
     process_.start(QUILMARA_SESSION_MANAGER, {});
-    if (!waitUntil([&] { return process_.canReadLine(); })) {
+    if (!pollUntil([&] { return process_.canReadLine(); })) {
       throw std::runtime_error("the session manager did not start");
     }
     address_ = process_.readLine().trimmed().toStdString();
@@ -28,7 +28,7 @@ class SessionManager {
 
   const std::string& address() const { return address_; }
   bool waitFor(const std::string& line) {
-    return waitUntil([&] {
+    return pollUntil([&] {
       seen_ += process_.readAll().toStdString();
       return seen_.find(line + "\n") != std::string::npos;
     });
@@ -53,8 +53,8 @@ TEST(SessionEnd, EndsWithStatusZeroAndKeepsAMessageAddedJustBefore) {
     App app(std::nullopt, {QString::fromStdString("SESSION_MANAGER=" + manager.address())});
     ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
     ASSERT_TRUE(manager.waitFor("registered"));
-    ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
-    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+    ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     x().addMessage(*x().findWindow("Quilmara"), text);
     manager.tell(how);
     EXPECT_EQ(app.waitForExit(), 0) << app.errors();
@@ -73,8 +73,8 @@ TEST(SessionEnd, KeepsAnOpenEditAndAFadingDelete) {
       EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
       EXPECT_TRUE(manager.waitFor("registered"));
       EXPECT_TRUE(
-          waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
-      EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+          pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+      EXPECT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
       return x().findWindow("Quilmara").value_or("");
     };
     std::string home;

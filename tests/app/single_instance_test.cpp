@@ -12,8 +12,8 @@
 namespace {
 
 using apptest::App;
+using apptest::pollUntil;
 using apptest::startedControlWindow;
-using apptest::waitUntil;
 using apptest::x;
 using namespace std::chrono_literals;
 
@@ -47,13 +47,13 @@ TEST(SingleInstance, ASecondStartRevealsTheHiddenControlWindowAndEnds) {
   const auto icon = x().trayIcon(first.pid());
   ASSERT_TRUE(icon.has_value());
   x().click(*icon, 12, 12);  // a left click hides the window
-  ASSERT_TRUE(waitUntil([&] { return !x().isViewable(control); }));
+  ASSERT_TRUE(pollUntil([&] { return !x().isViewable(control); }));
 
   App second(first.home());
   const qint64 secondPid = second.pid();
   EXPECT_EQ(second.waitForExit(), 0) << second.errors();
   EXPECT_EQ(second.output(), "") << "the second start set itself up";
-  EXPECT_TRUE(waitUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
+  EXPECT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   EXPECT_EQ(x().trayIcon(first.pid()), icon);
   EXPECT_FALSE(x().trayIcon(secondPid).has_value());
   EXPECT_FALSE(first.waitForExit(0ms).has_value()) << "the running program ended";

@@ -12,7 +12,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 
 QString readAll(const QString& path) {
@@ -28,7 +28,7 @@ TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark)
 
   App app(std::nullopt, {}, program.toStdString());
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
 
   // As a package upgrade does: the new file is renamed over the running one.
   const QString upgrade = program + ".new";
@@ -37,10 +37,10 @@ TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark)
   const QString running = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(app.pid()));
   ASSERT_EQ(running, program + " (deleted)") << "the system does not see the file as replaced";
 
-  ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+  ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
   x().enableStartAtLogin(*x().findWindow("Quilmara"));
   const QString entry = QString::fromStdString(app.home()) + "/config/autostart/Quilmara.desktop";
-  ASSERT_TRUE(waitUntil([&] { return QFile::exists(entry); })) << app.errors();
+  ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << app.errors();
   const auto exec = QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption)
                         .match(readAll(entry))
                         .captured(1);

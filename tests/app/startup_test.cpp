@@ -18,8 +18,8 @@ class Started : public testing::Test {
   static void SetUpTestSuite() {
     app_ = new App();
     ASSERT_TRUE(app_->waitForOutput("[quilmara] app started OK\n")) << app_->errors();
-    ASSERT_TRUE(apptest::waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
-    ASSERT_TRUE(apptest::waitUntil([] { return x().findWindow("overlay").has_value(); }));
+    ASSERT_TRUE(apptest::pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    ASSERT_TRUE(apptest::pollUntil([] { return x().findWindow("overlay").has_value(); }));
   }
   static void TearDownTestSuite() { delete app_; }
 
@@ -32,7 +32,7 @@ App* Started::app_ = nullptr;
 
 TEST_F(Started, WritesTheStartUpLineOnceAndNothingElse) {
   // Give the pages time to finish their own start-up: nothing more may reach standard output.
-  ASSERT_TRUE(apptest::waitUntil(
+  ASSERT_TRUE(apptest::pollUntil(
       [] { return app_->errors().find("[quilmara] control ready") != std::string::npos; }));
   EXPECT_EQ(app_->output(), "[quilmara] app started OK\n");
 }
@@ -40,7 +40,7 @@ TEST_F(Started, WritesTheStartUpLineOnceAndNothingElse) {
 TEST_F(Started, ServesBothPagesFromThePageOrigin) {
   for (const std::string line : {"[overlay console log] [quilmara-spike] overlay ready",
                                  "[main console log] [quilmara] control ready"}) {
-    EXPECT_TRUE(apptest::waitUntil([&] { return app_->errors().find(line) != std::string::npos; }))
+    EXPECT_TRUE(apptest::pollUntil([&] { return app_->errors().find(line) != std::string::npos; }))
         << line;
   }
 }
@@ -91,7 +91,7 @@ TEST_F(Started, ClicksOnTheOverlayReachTheWindowBeneath) {
   env.insert("DISPLAY", QString::fromStdString(x().display()));
   message.setProcessEnvironment(env);
   message.start("xmessage", {"-geometry", "+300+300", "-buttons", "okay:0", "beneath"});
-  ASSERT_TRUE(apptest::waitUntil([] { return x().findWindow("xmessage").has_value(); }));
+  ASSERT_TRUE(apptest::pollUntil([] { return x().findWindow("xmessage").has_value(); }));
   const std::string window = *x().findWindow("xmessage");
   x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(window), "20", "40", "click",
             "1"});
@@ -103,7 +103,7 @@ TEST(StartupFailure, AnUnusableDataFolderEndsTheStartWithTheSetupMessage) {
   // A regular file where the data folder's parent should be: the folder cannot be created.
   App app(std::nullopt, {"XDG_DATA_HOME=/proc/version/data"});
   // Started on a desktop, the program tells the user in a box and ends once it is answered.
-  ASSERT_TRUE(apptest::waitUntil([] { return x().findWindow("Quilmara").has_value(); }, 60s))
+  ASSERT_TRUE(apptest::pollUntil([] { return x().findWindow("Quilmara").has_value(); }, 60s))
       << app.errors();
   x().tool({"xdotool", "windowactivate", "--sync",
             QString::fromStdString(*x().findWindow("Quilmara")), "key", "Return"});

@@ -8,7 +8,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
@@ -23,7 +23,7 @@ class TrayHost : public testing::Test {
 
   static std::string started(App& app) {
     EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-    EXPECT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    EXPECT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     return x().findWindow("Quilmara").value_or("");
   }
   static bool hidden(const std::string& window) {
@@ -47,21 +47,21 @@ TEST_F(TrayHost, TheIconComesBackWhenTheTrayRestarts) {
   App app;
   const std::string control = started(app);
   clickIcon(app);
-  ASSERT_TRUE(waitUntil([&] { return hidden(control); }));
+  ASSERT_TRUE(pollUntil([&] { return hidden(control); }));
 
   x().stopWindowManager();
   // With the tray gone, a hidden window would be out of reach: it comes back, minimised.
-  EXPECT_TRUE(waitUntil([&] { return x().isViewable(control); }));
+  EXPECT_TRUE(pollUntil([&] { return x().isViewable(control); }));
   x().startWindowManager();
-  ASSERT_TRUE(waitUntil([&] { return x().trayIcon(app.pid()).has_value(); }))
+  ASSERT_TRUE(pollUntil([&] { return x().trayIcon(app.pid()).has_value(); }))
       << "the icon did not come back";
-  EXPECT_TRUE(waitUntil([&] { return reachable(control); }));
+  EXPECT_TRUE(pollUntil([&] { return reachable(control); }));
 
   // The new icon works like the first: its menu reveals, a click hides.
   x().chooseMenuEntry(x().openTrayMenu(app.pid()), 0, 2);
-  EXPECT_TRUE(waitUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
+  EXPECT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   clickIcon(app);
-  EXPECT_TRUE(waitUntil([&] { return hidden(control); }));
+  EXPECT_TRUE(pollUntil([&] { return hidden(control); }));
 }
 
 TEST_F(TrayHost, WhileThereIsNoTrayClosingMinimisesInsteadOfHiding) {
@@ -69,19 +69,19 @@ TEST_F(TrayHost, WhileThereIsNoTrayClosingMinimisesInsteadOfHiding) {
   const std::string control = started(app);
   x().stopWindowManager();
   x().startWindowManager(false);
-  ASSERT_TRUE(waitUntil([&] { return x().isViewable(control); }));
+  ASSERT_TRUE(pollUntil([&] { return x().isViewable(control); }));
   closeWithAltF4(control);
-  EXPECT_TRUE(waitUntil([&] { return x().isIconic(control); }));
+  EXPECT_TRUE(pollUntil([&] { return x().isIconic(control); }));
   EXPECT_FALSE(app.waitForExit(0ms).has_value()) << "the program ended";
 
   // Once a tray is back, closing hides again.
   x().stopWindowManager();
   x().startWindowManager();
-  ASSERT_TRUE(waitUntil([&] { return x().trayIcon(app.pid()).has_value(); }));
+  ASSERT_TRUE(pollUntil([&] { return x().trayIcon(app.pid()).has_value(); }));
   x().chooseMenuEntry(x().openTrayMenu(app.pid()), 0, 2);
-  ASSERT_TRUE(waitUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
+  ASSERT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   closeWithAltF4(control);
-  EXPECT_TRUE(waitUntil([&] { return hidden(control); }));
+  EXPECT_TRUE(pollUntil([&] { return hidden(control); }));
 }
 
 TEST_F(TrayHost, ADesktopWhereNoTrayAppearsEndsTheStartWithTheSetupMessage) {

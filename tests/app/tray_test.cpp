@@ -12,7 +12,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 using apptest::XSession;
 using namespace std::chrono_literals;
@@ -41,7 +41,7 @@ class Tray : public testing::Test {
     ASSERT_TRUE(app_->waitForOutput("[quilmara] app started OK\n")) << app_->errors();
     // Checked at once: the line may only come once the tray shows the icon.
     iconAtStartUpLine_ = x().trayIcon(app_->pid()).has_value();
-    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     control_ = *x().findWindow("Quilmara");
   }
   static void TearDownTestSuite() { delete app_; }
@@ -51,7 +51,7 @@ class Tray : public testing::Test {
     icon_ = *x().trayIcon(app_->pid());
     // Every test starts from a control window in front with the focus.
     if (!shown()) x().chooseMenuEntry(x().openTrayMenu(app_->pid()), 0, 2);
-    ASSERT_TRUE(waitUntil([] { return shown(); }));
+    ASSERT_TRUE(pollUntil([] { return shown(); }));
   }
 
   static bool viewable() { return x().isViewable(control_); }
@@ -65,7 +65,7 @@ class Tray : public testing::Test {
   void releaseIcon() const { x().tool({"xdotool", "mouseup", "1"}); }
   void hide() const {
     clickIcon();
-    ASSERT_TRUE(waitUntil([] { return hidden(); }));
+    ASSERT_TRUE(pollUntil([] { return hidden(); }));
   }
 
   static App* app_;
@@ -84,11 +84,11 @@ TEST_F(Tray, TheStartUpLineComesOnlyOnceTheIconIsInTheTray) {
 TEST_F(Tray, PressingDoesNothingReleasingHidesThenReveals) {
   pressIcon();
   // Give a wrongly wired press every chance to act before looking.
-  ASSERT_FALSE(waitUntil([] { return !viewable(); }, 1s));
+  ASSERT_FALSE(pollUntil([] { return !viewable(); }, 1s));
   releaseIcon();
-  EXPECT_TRUE(waitUntil([] { return hidden(); }));
+  EXPECT_TRUE(pollUntil([] { return hidden(); }));
   clickIcon();
-  EXPECT_TRUE(waitUntil([] { return shown(); })) << "not in front with the focus";
+  EXPECT_TRUE(pollUntil([] { return shown(); })) << "not in front with the focus";
 }
 
 TEST_F(Tray, AClickRevealsAWindowCoveredByAnother) {
@@ -97,16 +97,16 @@ TEST_F(Tray, AClickRevealsAWindowCoveredByAnother) {
   env.insert("DISPLAY", QString::fromStdString(x().display()));
   cover.setProcessEnvironment(env);
   cover.start("xmessage", {"-geometry", "1900x1000+0+0", "cover"});
-  ASSERT_TRUE(waitUntil([] {
+  ASSERT_TRUE(pollUntil([] {
     const auto window = x().findWindow("xmessage");
     return window && x().hasFocus(*window);
   }));
   const std::string coverWindow = *x().findWindow("xmessage");
   ASSERT_TRUE(x().isAbove(coverWindow, control_));
   clickIcon();  // covered still counts as visible: hidden
-  EXPECT_TRUE(waitUntil([] { return hidden(); }));
+  EXPECT_TRUE(pollUntil([] { return hidden(); }));
   clickIcon();
-  EXPECT_TRUE(waitUntil([&] { return shown() && x().isAbove(control_, coverWindow); }));
+  EXPECT_TRUE(pollUntil([&] { return shown() && x().isAbove(control_, coverWindow); }));
   cover.kill();
   cover.waitForFinished();
 }
@@ -122,15 +122,15 @@ TEST_F(Tray, ADoubleClickLeavesTheWindowAsItWas) {
     clickIcon(1, 2);
     // Both toggles have happened once a single click that follows acts on the state they left.
     clickIcon();
-    EXPECT_TRUE(waitUntil([&] { return c.startHidden ? shown() : hidden(); }));
+    EXPECT_TRUE(pollUntil([&] { return c.startHidden ? shown() : hidden(); }));
     if (!viewable()) clickIcon();
-    ASSERT_TRUE(waitUntil([] { return shown(); }));
+    ASSERT_TRUE(pollUntil([] { return shown(); }));
   }
 }
 
 TEST_F(Tray, TheMiddleButtonDoesNothing) {
   clickIcon(2);
-  EXPECT_FALSE(waitUntil([] { return !viewable(); }, 1s));
+  EXPECT_FALSE(pollUntil([] { return !viewable(); }, 1s));
 }
 
 TEST_F(Tray, RestingThePointerOnTheIconShowsItsToolTip) {
@@ -145,10 +145,10 @@ TEST_F(Tray, RestingThePointerOnTheIconShowsItsToolTip) {
     return count;
   };
   x().tool({"xdotool", "mousemove", "0", "0"});
-  ASSERT_TRUE(waitUntil([&] { return toolTips() == 0; }));
+  ASSERT_TRUE(pollUntil([&] { return toolTips() == 0; }));
   x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(icon_), "10", "10",
             "mousemove_relative", "2", "2"});
-  EXPECT_TRUE(waitUntil([&] { return toolTips() == 1; }));
+  EXPECT_TRUE(pollUntil([&] { return toolTips() == 1; }));
   x().tool({"xdotool", "mousemove", "0", "0"});
 }
 
@@ -162,7 +162,7 @@ TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
       {"minimised",
        [] {
          x().tool({"xdotool", "windowminimize", QString::fromStdString(control_)});
-         ASSERT_TRUE(waitUntil([] { return x().isIconic(control_); }));
+         ASSERT_TRUE(pollUntil([] { return x().isIconic(control_); }));
        }},
       {"in front", [] {}},
   };
@@ -174,8 +174,8 @@ TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
     // Opening the menu toggles nothing.
     EXPECT_EQ(std::string(c.name) == "hidden", hidden());
     x().chooseMenuEntry(menu, 0, 2);
-    EXPECT_TRUE(waitUntil([] { return shown() && !x().isIconic(control_); }));
-    EXPECT_TRUE(waitUntil([&] { return !x().isViewable(menu); }));
+    EXPECT_TRUE(pollUntil([] { return shown() && !x().isIconic(control_); }));
+    EXPECT_TRUE(pollUntil([&] { return !x().isViewable(menu); }));
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
   // The pointer leaves the page, as it must to reach the icon: no hover effect in the pictures.
   x().tool({"xdotool", "mousemove", "0", "0"});
   std::string edited;
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(pollUntil([&] {
     // Settled: the switch has moved and two pictures in a row agree.
     const std::string now = x().pixels(control_);
     const bool settled = !samePicture(now, before) && now == edited;
@@ -212,12 +212,12 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.close();
-    EXPECT_TRUE(waitUntil([] { return hidden(); }));
-    EXPECT_FALSE(waitUntil([] { return !x().trayIcon(app_->pid()).has_value(); }, 1s));
+    EXPECT_TRUE(pollUntil([] { return hidden(); }));
+    EXPECT_FALSE(pollUntil([] { return !x().trayIcon(app_->pid()).has_value(); }, 1s));
     EXPECT_TRUE(x().isViewable(*x().findWindow("overlay")));
     clickIcon();
-    ASSERT_TRUE(waitUntil([] { return shown(); }));
-    EXPECT_TRUE(waitUntil([&] { return samePicture(x().pixels(control_), edited); }));
+    ASSERT_TRUE(pollUntil([] { return shown(); }));
+    EXPECT_TRUE(pollUntil([&] { return samePicture(x().pixels(control_), edited); }));
   }
   x().click(control_, kPowerX, kPowerY);
 }
@@ -225,7 +225,7 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
 TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
   App app;
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-  ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+  ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
   const std::string control = *x().findWindow("Quilmara");
   const std::string overlay = *x().findWindow("overlay");
   // A flash every second, shown for about half a second (test display), then flashing on.
@@ -242,14 +242,14 @@ TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
   const auto icon = x().trayIcon(app.pid());
   ASSERT_TRUE(icon.has_value());
   x().click(*icon, 12, 12);
-  ASSERT_TRUE(waitUntil([&] { return !x().isViewable(control); }));
+  ASSERT_TRUE(pollUntil([&] { return !x().isViewable(control); }));
   // The overlay is transparent but for a flash's light text.
   const auto flashing = [&] {
     const std::string pixels = x().pixels(overlay);
     return std::count_if(pixels.begin(), pixels.end(),
                          [](char c) { return static_cast<unsigned char>(c) > 200; }) > 100;
   };
-  EXPECT_TRUE(waitUntil(flashing));
+  EXPECT_TRUE(pollUntil(flashing));
   EXPECT_FALSE(x().isViewable(control));
 }
 

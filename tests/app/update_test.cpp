@@ -14,9 +14,9 @@
 namespace {
 
 using apptest::App;
+using apptest::pollUntil;
 using apptest::quitFromTheMenu;
 using apptest::startedControlWindow;
-using apptest::waitUntil;
 using apptest::x;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
@@ -88,7 +88,7 @@ TEST_F(UpdateInTheProgram, LeavingWhileTheCheckHangsEndsAtOnceAndKeepsTheList) {
       SCOPED_TRACE(std::string(s.name) + ", " + way.name);
       App app = startTestBuild(pointedAt(server, signer, s.endpoint));
       const std::string control = startedControlWindow(app);
-      ASSERT_TRUE(waitUntil(s.inFlight)) << app.errors();
+      ASSERT_TRUE(pollUntil(s.inFlight)) << app.errors();
       const std::string text = std::string("Kept after ") + way.name;
       x().addMessage(control, text);
       way.leave(app);
@@ -116,7 +116,7 @@ TEST_F(UpdateInTheProgram, ADeadConnectionEndsWithItsTextOnTheConsole) {
     App app = startTestBuild(
         pointedAt(server, signer, c.endpoint, {{"connectLimit", 2}, {"silenceLimit", 4}}));
     startedControlWindow(app);
-    EXPECT_TRUE(waitUntil([&] { return app.errors().find(c.text) != std::string::npos; }, 30s))
+    EXPECT_TRUE(pollUntil([&] { return app.errors().find(c.text) != std::string::npos; }, 30s))
         << app.errors();
     quitFromTheMenu(app);
     EXPECT_EQ(app.waitForExit(), 0) << app.errors();
@@ -128,7 +128,7 @@ TEST_F(UpdateInTheProgram, ThisSystemsBuildNeverAsksForTheInstaller) {
   startedControlWindow(app);
   const std::string line =
       "[quilmara] version 1.0.1 is available \u2014 install it with the system's package manager";
-  EXPECT_TRUE(waitUntil([&] { return app.errors().find(line) != std::string::npos; }, 30s))
+  EXPECT_TRUE(pollUntil([&] { return app.errors().find(line) != std::string::npos; }, 30s))
       << app.errors();
   quitFromTheMenu(app);
   EXPECT_EQ(app.waitForExit(), 0) << app.errors();

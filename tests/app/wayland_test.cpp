@@ -14,7 +14,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using namespace std::chrono_literals;
 
 class WaylandSession {
@@ -31,7 +31,7 @@ class WaylandSession {
                    "--width=1920", "--height=1080", "--log=" + runtime_.filePath("weston.log")});
     // XWayland takes the first free display and says which.
     const QRegularExpression listening("xserver listening on display (:\\d+)");
-    waitUntil([&] {
+    pollUntil([&] {
       QFile log(runtime_.filePath("weston.log"));
       if (!log.open(QIODevice::ReadOnly)) return false;
       display_ = listening.match(QString::fromUtf8(log.readAll())).captured(1);
@@ -77,7 +77,7 @@ TEST(Wayland, TheProgramRunsThroughXWaylandWithItsOverlayOverTheScreen) {
   App app(std::nullopt, session.environment());
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   // An X window, so placed and stacked by the program itself: the whole screen from its corner.
-  EXPECT_TRUE(waitUntil([&] {
+  EXPECT_TRUE(pollUntil([&] {
     return session.xTree().find("\"overlay\": (\"quilmara\" \"quilmara\")  1920x1080+0+0") !=
            std::string::npos;
   })) << session.xTree();

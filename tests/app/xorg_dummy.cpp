@@ -101,7 +101,7 @@ std::string startXorgDummy(QProcess& server, const QTemporaryDir& folder) {
   server.start("Xorg", {"-displayfd", "1", "-config", config.fileName(), "-noreset", "-nolisten",
                         "tcp", "-logfile", folder.filePath("xorg.log")});
   if (!server.waitForStarted() ||
-      !waitUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
+      !pollUntil([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
                  std::chrono::seconds(30)) ||
       server.state() == QProcess::NotRunning) {
     throw std::runtime_error("Xorg did not start; see " +

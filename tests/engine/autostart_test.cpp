@@ -33,7 +33,7 @@ TEST(AutostartThroughTheProgram, TheSwitchShowsAndChangesTheRealEntry) {
   EXPECT_EQ(switchState(shell), "false");
 
   shell.eval("main", "document.getElementById('autostart').click();");
-  ASSERT_TRUE(harness::Shell::spinUntil([] { return fs::exists(entry()); }, 10s));
+  ASSERT_TRUE(testsupport::pollUntil([] { return fs::exists(entry()); }, 10s));
   std::ifstream file(entry());
   const std::string text((std::istreambuf_iterator<char>(file)), {});
   EXPECT_NE(text.find("Exec="), std::string::npos);
@@ -44,7 +44,7 @@ TEST(AutostartThroughTheProgram, TheSwitchShowsAndChangesTheRealEntry) {
                 "document.getElementById('autostart').getAttribute('aria-checked') === 'true'");
 
   shell.eval("main", "document.getElementById('autostart').click();");
-  ASSERT_TRUE(harness::Shell::spinUntil([] { return !fs::exists(entry()); }, 10s));
+  ASSERT_TRUE(testsupport::pollUntil([] { return !fs::exists(entry()); }, 10s));
   EXPECT_EQ(switchState(shell), "false");
 }
 

@@ -135,7 +135,7 @@ TEST(CommandChannel, LinksMeantForANewWindowOpenInTheSystemHandler) {
                              c.modifiers + "))); a.remove();");
     if (c.opened) {
       ASSERT_TRUE(
-          harness::Shell::spinUntil([&] { return shell().openedUrls().size() == before + 1; }, 5s));
+          testsupport::pollUntil([&] { return shell().openedUrls().size() == before + 1; }, 5s));
       EXPECT_EQ(shell().openedUrls().back(), c.href);
     }
     EXPECT_EQ(shell().eval("main", "return location.href;"), "quilmara://localhost/index.html");
@@ -316,7 +316,7 @@ TEST(CommandChannel, PagesFromAnotherOriginAreRefusedEverything) {
   const std::string key = lastMessageOf("main").at("key").get<std::string>();
   auto& page = shell().window("main").page();
   page.setHtml("<!doctype html><title>foreign</title>", QUrl("https://foreign.example/"));
-  ASSERT_TRUE(harness::Shell::spinUntil([&] { return page.title() == "foreign"; }, 10s));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return page.title() == "foreign"; }, 10s));
   shell().waitFor("main", "document.readyState === 'complete'");
   EXPECT_EQ(shell().eval("main", "return typeof window.__quilmara;"), "undefined");
 
@@ -384,7 +384,7 @@ TEST(CallLayer, OnlyTheTopDocumentOfThePageOriginGetsIt) {
   for (const auto& document : documents) {
     SCOPED_TRACE(document.base.toString().toStdString());
     page.setHtml(document.html, document.base);
-    ASSERT_TRUE(harness::Shell::spinUntil([&] { return page.title() != "overlay"; }, 10s));
+    ASSERT_TRUE(testsupport::pollUntil([&] { return page.title() != "overlay"; }, 10s));
     shell().waitFor("overlay", "document.readyState === 'complete'");
     EXPECT_EQ(shell().eval("overlay", "return typeof window.__quilmara;"), "undefined");
     page.setUrl(QUrl("quilmara://localhost/overlay.html"));

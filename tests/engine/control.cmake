@@ -15,11 +15,11 @@ if(XVFB_RUN)
                    --gtest_filter=ControlScreenshotTest.*)
   set_tests_properties(ControlScreenshotTest.UnderAnXServer PROPERTIES
     ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QUILMARA_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    FAIL_REGULAR_EXPRESSION "SKIPPED \\]" TIMEOUT 120)
+    FAIL_REGULAR_EXPRESSION "SKIPPED \\]" TIMEOUT 120 LABELS display)
   # The file dialog as it shows on a desktop.
   add_test(NAME ControlFileTest.UnderAnXServer
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:control_test>
                    --gtest_filter=*ControlFileTest.*:*ControlBadFileTest.*)
   set_tests_properties(ControlFileTest.UnderAnXServer PROPERTIES
-    ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" TIMEOUT 300)
+    ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" TIMEOUT 300 LABELS display)
 endif()

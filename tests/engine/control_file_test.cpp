@@ -15,20 +15,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kDefaults = {"Je suis en excellente santé",
-                                            "Je rééquilibre mon énergie intérieure",
-                                            "Je clarifie ma mission de vie",
-                                            "Chaque jour, je vais de mieux en mieux",
-                                            "Les pensées positives prennent la première place",
-                                            "Je mérite ce qu'il y a de meilleur",
-                                            "Mon corps se régénère à chaque instant"};
-
 // A user's list: the defaults, one switched off and one on, and two of their own.
 std::string usersList() {
   json list = json::array();
-  for (std::size_t i = 0; i < kDefaults.size(); ++i) {
-    list.push_back(
-        {{"id", "d" + std::to_string(i)}, {"text", kDefaults[i]}, {"active", i != 1 && i != 5}});
+  for (std::size_t i = 0; i < kDefaultTexts.size(); ++i) {
+    list.push_back({{"id", "d" + std::to_string(i)},
+                    {"text", kDefaultTexts[i]},
+                    {"active", i != 1 && i != 5}});
   }
   list.push_back({{"id", "u1"}, {"text", "Je respire, « calmement »"}, {"active", false}});
   list.push_back({{"id", "u2"}, {"text", "Demain <b>sera</b> doux"}, {"active", true}});
@@ -50,7 +43,7 @@ class ControlFileTest : public ControlTest {
   // there is no path.
   static void answerDialog(const std::optional<QString>& path) {
     QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(harness::Shell::spinUntil([&] { return (dialog = openDialog()) != nullptr; }, 20s))
+    ASSERT_TRUE(testsupport::pollUntil([&] { return (dialog = openDialog()) != nullptr; }, 20s))
         << "no file dialog";
     if (!path) {
       QTest::keyClick(dialog, Qt::Key_Escape);
@@ -61,7 +54,7 @@ class ControlFileTest : public ControlTest {
       QTest::keyClicks(name, *path);
       QTest::keyClick(name, Qt::Key_Return);
     }
-    ASSERT_TRUE(harness::Shell::spinUntil([] { return openDialog() == nullptr; }, 20s));
+    ASSERT_TRUE(testsupport::pollUntil([] { return openDialog() == nullptr; }, 20s));
   }
 
   static std::string status() { return page("return $('#transfer-status').textContent;"); }

@@ -15,6 +15,14 @@ using nlohmann::json;
 
 inline constexpr const char* kStoreKey = "quilmara.messages.v1";
 inline constexpr const char* kReadyLine = "[quilmara] control ready · backend online";
+// The list a first start shows, in order.
+inline const json kDefaultTexts = {"Je suis en excellente santé",
+                                   "Je rééquilibre mon énergie intérieure",
+                                   "Je clarifie ma mission de vie",
+                                   "Chaque jour, je vais de mieux en mieux",
+                                   "Les pensées positives prennent la première place",
+                                   "Je mérite ce qu'il y a de meilleur",
+                                   "Mon corps se régénère à chaque instant"};
 
 // Starts the shell once per binary and puts a recorder of the qmr-* events in the overlay page.
 class Environment : public ::testing::Environment {

@@ -30,7 +30,7 @@ class RowPointer : public ControlTest, public ::testing::WithParamInterface<Poin
 
   // Waits until `expression`, with the page helpers in scope, holds.
   static void waitInPage(const std::string& expression) {
-    EXPECT_TRUE(harness::Shell::spinUntil(
+    EXPECT_TRUE(testsupport::pollUntil(
         [&] { return page("return !!(" + expression + ");") == true; }, std::chrono::seconds(10)))
         << expression;
   }

@@ -151,14 +151,14 @@ class ControlAutostartTest : public ControlSettingsTest {
 TEST_F(ControlAutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShowsIt) {
   EXPECT_EQ(page("click($('#autostart')); return $('#autostart').getAttribute('aria-checked');"),
             "true");
-  ASSERT_TRUE(harness::Shell::spinUntil(entryExists, 10s));
+  ASSERT_TRUE(testsupport::pollUntil(entryExists, 10s));
   EXPECT_EQ(failuresFrom(0), json::array());
 
   load(kOne);
   waitPage("document.getElementById('autostart').getAttribute('aria-checked') === 'true'");
 
   page("click($('#autostart')); return true;");
-  ASSERT_TRUE(harness::Shell::spinUntil([] { return !entryExists(); }, 10s));
+  ASSERT_TRUE(testsupport::pollUntil([] { return !entryExists(); }, 10s));
   EXPECT_EQ(autostartState(), "false");
   EXPECT_EQ(failuresFrom(0), json::array());
   EXPECT_EQ(sent(), json::array()) << "the switch feeds no configuration";
@@ -169,7 +169,7 @@ TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice
   std::ofstream(folder()) << "a file where the folder should be";
   const std::size_t before = consoleSize();
   page("click($('#autostart')); return true;");
-  ASSERT_TRUE(harness::Shell::spinUntil([&] { return !failuresFrom(before).empty(); }, 10s));
+  ASSERT_TRUE(testsupport::pollUntil([&] { return !failuresFrom(before).empty(); }, 10s));
   const json failures = failuresFrom(before);
   ASSERT_EQ(failures.size(), 1u) << failures.dump();
   EXPECT_EQ(failures[0].get<std::string>().rfind("autostart toggle failed ", 0), 0u);

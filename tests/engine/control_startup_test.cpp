@@ -7,13 +7,6 @@
 namespace control_test {
 namespace {
 
-const json kDefaultTexts = {"Je suis en excellente santé",
-                            "Je rééquilibre mon énergie intérieure",
-                            "Je clarifie ma mission de vie",
-                            "Chaque jour, je vais de mieux en mieux",
-                            "Les pensées positives prennent la première place",
-                            "Je mérite ce qu'il y a de meilleur",
-                            "Mon corps se régénère à chaque instant"};
 const json kDefaultActive = {true, true, true, true, true, false, false};
 const json kConfigKeys = {"messages", "minInterval", "maxInterval", "durationMs", "positions",
                           "fontSize", "color",       "outline",     "testMode",   "fontFamily"};

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/poll.h"
 #include "windowshell/window_shell.h"
 
 namespace harness {
@@ -52,9 +52,6 @@ class Shell {
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   std::string configHome() const { return configHome_; }
 
-  // Processes events until `done` is true or the deadline passes; returns `done()`.
-  static bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-
  private:
   Shell();
   void launch();
@@ -67,7 +64,6 @@ class Shell {
   std::map<std::string, bool> loaded_;
   std::string dataHome_, configHome_;
   std::vector<std::string> openedUrls_;
-  int nextEval_ = 1;
 };
 
 }  // namespace harness

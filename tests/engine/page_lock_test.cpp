@@ -55,7 +55,7 @@ class PageWatch {
   // Waits until a navigation to `path` was refused: the roads tried before it were handled.
   void waitForRefusal(const std::string& path) {
     const QString wanted = QString::fromStdString(url(path));
-    ASSERT_TRUE(harness::Shell::spinUntil(
+    ASSERT_TRUE(testsupport::pollUntil(
         [&] {
           return std::any_of(refused_.begin(), refused_.end(),
                              [&](const QString& refused) { return refused.startsWith(wanted); });
@@ -143,7 +143,7 @@ TEST_P(EmptyDocument, GivesWayToThePageAgain) {
                                       [&](const QUrl& url) { shown.push_back(url); });
   // Fire and forget: the document that would answer is gone at once.
   page.runJavaScript(QString::fromUtf8(GetParam()));
-  ASSERT_TRUE(harness::Shell::spinUntil(
+  ASSERT_TRUE(testsupport::pollUntil(
       [&] { return shown.size() >= 2 && shown.back().scheme() == "quilmara"; }, 20s))
       << (shown.empty() ? "nothing shown" : shown.back().toString().toStdString());
   EXPECT_EQ(shown.front().scheme(), "about");
@@ -235,7 +235,7 @@ TEST(PageLock, AClickedWebLinkReachesTheOpener) {
                            json(watch.url("/clicked")).dump() +
                            "}); document.body.append(a); a.click(); a.remove();");
   ASSERT_TRUE(
-      harness::Shell::spinUntil([&] { return shell().openedUrls().size() == before + 1; }, 10s));
+      testsupport::pollUntil([&] { return shell().openedUrls().size() == before + 1; }, 10s));
   EXPECT_EQ(shell().openedUrls().back(), watch.url("/clicked"));
   watch.sentinel("after-click");
   watch.expectUnchanged();
@@ -277,7 +277,7 @@ TEST(PageLock, OnlyEditableFieldsHaveAContextMenuWithEditingEntries) {
                "document.body.append(field);");
   rightClick(QPoint(250, 400));
   rightClick(centreOf("#menu-probe"));
-  ASSERT_TRUE(harness::Shell::spinUntil([] { return !openMenus().empty(); }, 20s));
+  ASSERT_TRUE(testsupport::pollUntil([] { return !openMenus().empty(); }, 20s));
   const auto menus = openMenus();
   ASSERT_EQ(menus.size(), 1u);
   std::vector<std::string> texts;

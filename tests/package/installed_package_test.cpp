@@ -13,7 +13,7 @@
 namespace {
 
 using apptest::App;
-using apptest::waitUntil;
+using apptest::pollUntil;
 using apptest::x;
 using namespace std::chrono_literals;
 
@@ -70,11 +70,11 @@ TEST_F(InstalledPackage, RunsStartsAtLoginQuitsAndLeavesNothingBehindWhenPurged)
   {
     App app(std::nullopt, {}, "/usr/bin/quilmara");
     ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
-    ASSERT_TRUE(waitUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
-    ASSERT_TRUE(waitUntil([] { return x().findWindow("Quilmara").has_value(); }));
+    ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
+    ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     x().enableStartAtLogin(*x().findWindow("Quilmara"));
     const QString entry = QString::fromStdString(app.home()) + "/config/autostart/Quilmara.desktop";
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(entry); })) << app.errors();
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << app.errors();
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption)

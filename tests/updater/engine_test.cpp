@@ -1,18 +1,17 @@
 // The updater's commands called by the real control page through the real command channel, in the
 // real web engine, against a loopback HTTPS server: the answer's shape, the download events on a
 // page Channel, and an install on this system refused without touching the pages.
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "config/config.h"
 #include "integration/updater/updater_facility.h"
+#include "tests/support/engine.h"
+#include "tests/support/page.h"
+#include "tests/support/poll.h"
 #include "tests/updater/loopback.h"
-#include "windowshell/scheme_handler.h"
 #include "windowshell/web_page.h"
 #include "windowshell/window_shell.h"
 
@@ -22,25 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeout.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::usleep(500);
-  }
-  return true;
-}
-
-// Evaluates `expression` (a JSON-able value) in the page, waiting for the answer.
-Json evaluate(windowshell::WebPage& page, const std::string& expression) {
-  std::optional<QString> answer;
-  page.runJavaScript(QString::fromStdString("JSON.stringify(" + expression + ")"),
-                     [&answer](const QVariant& v) { answer = v.toString(); });
-  if (!spinUntil([&] { return answer.has_value(); }, 10s)) throw std::runtime_error("no answer");
-  return answer->isEmpty() ? Json() : Json::parse(answer->toStdString());
-}
+using testsupport::evaluate;
+using testsupport::pollUntil;
 
 class UpdaterInEngine : public ::testing::Test {
  protected:
@@ -60,29 +42,14 @@ class UpdaterInEngine : public ::testing::Test {
                            {"pubkey", signer.publicKeyBase64()}};
     shell = std::make_unique<windowshell::WindowShell>(
         configuration, std::vector{updaterFacility(settings, environment)}, windowshell::Hooks{});
-    shell->start();
-    ASSERT_TRUE(spinUntil([this] { return evaluate(page(), "!!window.__quilmara") == true; }, 20s));
+    testsupport::startAndWait(*shell, configuration);
   }
 
   void TearDown() override { shell.reset(); }
 
   windowshell::WebPage& page() { return shell->window("main")->page(); }
 
-  // Runs `body` as an async function in the control page; its result lands in window.__result.
-  // An inline module script, so that import() resolves against the page.
-  Json run(const std::string& body) {
-    const std::string module = "window.__result = undefined; (async () => {" + body +
-                               "})().then(v => { window.__result = {ok: true, value: v}; },"
-                               " e => { window.__result = {ok: false, error: String(e)}; });";
-    const std::string script =
-        "(() => { const s = document.createElement('script'); s.type = 'module'; s.textContent = " +
-        Json(module).dump() + "; document.head.append(s); s.remove(); })()";
-    page().runJavaScript(QString::fromStdString(script));
-    Json result;
-    spinUntil([&] { return !(result = evaluate(page(), "window.__result ?? null")).is_null(); },
-              30s);
-    return result;
-  }
+  Json run(const std::string& body) { return testsupport::runInPage(page(), body, 30s); }
 
   const config::Configuration configuration = config::Configuration::build();
   testing::HttpsServer server;
@@ -96,7 +63,7 @@ constexpr const char* kImport =
     R"(const { invoke, Channel } = await import("/assets/event-9h3ri8hZ.js");)";
 
 TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
-  const Json result = run(std::string(kImport) + R"(
+  const Json value = run(std::string(kImport) + R"(
     const update = await invoke("plugin:updater|check", {});
     const events = [];
     const bytesRid = await invoke("plugin:updater|download",
@@ -109,8 +76,6 @@ TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
     }
     return { update, keys: Object.keys(update), bytesRid, events, installError };
   )");
-  ASSERT_TRUE(result["ok"]) << result.dump();
-  const Json& value = result["value"];
   EXPECT_EQ(value["keys"], (Json{"rid", "currentVersion", "version", "date", "body", "rawJson"}));
   EXPECT_EQ(value["update"]["currentVersion"], "1.0.0");
   EXPECT_EQ(value["update"]["version"], "1.0.1");
@@ -140,9 +105,8 @@ TEST_F(UpdaterInEngine, OneVersionFromTheBuild) {
     const update = await invoke("plugin:updater|check", {});
     return { app, current: update.currentVersion };
   )");
-  ASSERT_TRUE(result["ok"]) << result.dump();
-  EXPECT_EQ(result["value"]["app"], QUILMARA_PROJECT_VERSION);
-  EXPECT_EQ(result["value"]["current"], QUILMARA_PROJECT_VERSION);
+  EXPECT_EQ(result["app"], QUILMARA_PROJECT_VERSION);
+  EXPECT_EQ(result["current"], QUILMARA_PROJECT_VERSION);
   ASSERT_FALSE(server.requests().empty());
   for (const auto& request : server.requests()) {
     EXPECT_EQ(request["headers"]["User-Agent"], "quilmara-updater/" QUILMARA_PROJECT_VERSION);
@@ -166,7 +130,7 @@ TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
   };
   const std::string available =
       "[quilmara] version 1.0.1 is available \u2014 install it with the system's package manager";
-  ASSERT_TRUE(spinUntil([&] { return found(0, available); }, 30s));
+  ASSERT_TRUE(pollUntil([&] { return found(0, available); }, 30s));
   EXPECT_TRUE(found(0, "[quilmara] update 1.0.0 \u2192 1.0.1"));
   // Here the installation belongs to the system's package manager: the routine says where the
   // new version comes from, and the installer was never requested.
@@ -200,7 +164,7 @@ TEST_F(UpdaterInEngine, ClosingTheShellEndsADownloadThatStalled) {
     }
     return false;
   };
-  ASSERT_TRUE(spinUntil(downloading, 30s));
+  ASSERT_TRUE(pollUntil(downloading, 30s));
   QElapsedTimer closing;
   closing.start();
   shell.reset();
@@ -213,15 +177,7 @@ TEST_F(UpdaterInEngine, ClosingTheShellEndsADownloadThatStalled) {
 }  // namespace updater
 
 int main(int argc, char** argv) {
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-    qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-  }
-  QTemporaryDir data(QDir::tempPath() + "/quilmara-updater-engine-XXXXXX");
-  qputenv("XDG_DATA_HOME", data.path().toUtf8());
-  windowshell::SchemeHandler::registerScheme();
-  QApplication application(argc, argv);
+  const auto started = testsupport::startEngineApplication();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
