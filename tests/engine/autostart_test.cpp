@@ -16,6 +16,23 @@ fs::path entry() {
   return fs::path(harness::Shell::start().configHome()) / "autostart" / "Quilmara.desktop";
 }
 
+// Counts the page's writes of the switch's state: its own start-up query makes the first one (the
+// state the page is loaded with makes none).
+constexpr const char* kSwitchWrites = R"(
+window.__autostartWrites = 0;
+new MutationObserver((records) => {
+  window.__autostartWrites += records.filter((r) => r.target.id === "autostart").length;
+}).observe(document, {attributes: true, attributeFilter: ["aria-checked"], subtree: true});
+)";
+
+// Reloads the control page and waits until its own start-up query has set the switch.
+void reloadAndWaitForTheSwitch(harness::Shell& shell) {
+  static const bool counting = (shell.addInitScript("main", kSwitchWrites), true);
+  (void)counting;
+  shell.reload("main");
+  shell.waitFor("main", "window.__autostartWrites >= 1");
+}
+
 std::string switchState(harness::Shell& shell) {
   return shell
       .eval("main", "return document.getElementById('autostart').getAttribute('aria-checked');")
@@ -25,8 +42,7 @@ std::string switchState(harness::Shell& shell) {
 TEST(AutostartThroughTheProgram, TheSwitchShowsAndChangesTheRealEntry) {
   harness::Shell& shell = harness::Shell::start();
   fs::remove(entry());
-  shell.reload("main");
-  // Once a later query has answered, the page's own start-up query has too.
+  reloadAndWaitForTheSwitch(shell);
   EXPECT_EQ(
       shell.eval("main", "return await window.__quilmara.invoke('plugin:autostart|is_enabled');"),
       false);
@@ -53,9 +69,7 @@ TEST(AutostartThroughTheProgram, AnEntrySwitchedOffByHandShowsOff) {
   fs::create_directories(entry().parent_path());
   std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nName=Quilmara\nExec=/bin/true\n"
                             "Hidden=true\n";
-  shell.reload("main");
-  // The answer arrives after start-up; give it the chance to turn the switch on, wrongly.
-  shell.eval("main", "return await window.__quilmara.invoke('plugin:autostart|is_enabled');");
+  reloadAndWaitForTheSwitch(shell);
   EXPECT_EQ(switchState(shell), "false");
   fs::remove(entry());
 }
