@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -251,63 +252,6 @@ void XSession::click(const std::string& windowId, int x, int y, int button, int 
         QString::number(button)});
 }
 
-std::optional<std::string> XSession::trayIcon(qint64 pid) const {
-  // The tray's subtree: the lines after "SystemTray" that are indented deeper than it.
-  const QStringList lines =
-      QString::fromStdString(tool({"xwininfo", "-root", "-tree"})).split('\n');
-  const auto indent = [](const QString& line) { return line.size() - line.trimmed().size(); };
-  qsizetype tray = -1;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (tray < 0) {
-      if (lines[i].contains("\"SystemTray\"")) tray = i;
-      continue;
-    }
-    if (indent(lines[i]) <= indent(lines[tray])) break;
-    const QString id = lines[i].trimmed().section(' ', 0, 0);
-    const std::string owner = tool({"xprop", "-id", id, "_NET_WM_PID"});
-    if (owner.find("= " + std::to_string(pid)) != std::string::npos) return id.toStdString();
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> XSession::popupMenus(qint64 pid) const {
-  // Qt marks its windows that bypass the window manager on purpose (the overlay, the tray icon);
-  // a pop-up bypasses it too, unmarked. Tool tips say what they are.
-  std::vector<std::string> found;
-  const QString ids = QString::fromStdString(
-      tool({"xdotool", "search", "--onlyvisible", "--pid", QString::number(pid)}));
-  for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-    const std::string info = tool({"xwininfo", "-id", id});
-    if (info.find("Override Redirect State: yes") == std::string::npos) continue;
-    const std::string type = tool({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"});
-    if (type.find("_OVERRIDE") != std::string::npos || type.find("TOOLTIP") != std::string::npos) {
-      continue;
-    }
-    found.push_back(id.toStdString());
-  }
-  return found;
-}
-
-std::string XSession::openTrayMenu(qint64 pid) const {
-  const auto icon = trayIcon(pid);
-  if (!icon) return "";
-  const auto before = popupMenus(pid);
-  click(*icon, 12, 12, 3);
-  std::string menu;
-  pollUntil([&] {
-    for (const auto& id : popupMenus(pid)) {
-      if (std::find(before.begin(), before.end(), id) == before.end()) menu = id;
-    }
-    return !menu.empty();
-  });
-  return menu;
-}
-
-void XSession::chooseMenuEntry(const std::string& menu, int index, int count) const {
-  const Geometry geometry = this->geometry(menu);
-  click(menu, geometry.width / 2, geometry.height * (2 * index + 1) / (2 * count));
-}
-
 std::optional<std::string> XSession::frameButton(const std::string& windowId,
                                                  const std::string& name) const {
   // The frame is the child of the root that holds the window.
@@ -442,17 +386,34 @@ void App::terminate() {
   process_.terminate();
 }
 
+QStringList instanceSockets(const App& app) {
+  const QDir runtime(QString::fromStdString(app.home()) + "/runtime");
+  QStringList found;
+  for (const QFileInfo& entry : runtime.entryInfoList({"quilmara-*"}, QDir::System)) {
+    found << entry.filePath();
+  }
+  return found;
+}
+
+std::string askInstance(const QString& socketPath, const QByteArray& words) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath);
+  if (!socket.waitForConnected(30000))
+    return "no connection: " + socket.errorString().toStdString();
+  socket.write(words);
+  std::string answers;
+  while (std::count(answers.begin(), answers.end(), '\n') < words.count('\n') &&
+         socket.waitForReadyRead(30000)) {
+    answers += socket.readAll().toStdString();
+  }
+  return answers;
+}
+
 std::string startedControlWindow(App& app) {
   EXPECT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   EXPECT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
   EXPECT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
   return x().findWindow("Quilmara").value_or("");
-}
-
-void quitFromTheMenu(App& app) {
-  const std::string menu = x().openTrayMenu(app.pid());
-  ASSERT_FALSE(menu.empty());
-  x().chooseMenuEntry(menu, 1, 2);
 }
 
 }  // namespace apptest

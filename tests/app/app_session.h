@@ -61,12 +61,6 @@ class XSession {
   bool isAbove(const std::string& upper, const std::string& lower) const;
   // Moves the pointer to (x, y) inside the window and clicks `button` `count` times.
   void click(const std::string& windowId, int x, int y, int button = 1, int count = 1) const;
-  // The window that process `pid` has docked in the tray, if there is one.
-  std::optional<std::string> trayIcon(qint64 pid) const;
-  // Right-clicks the tray icon of process `pid`; the menu that opened, or "" if none did.
-  std::string openTrayMenu(qint64 pid) const;
-  // Clicks entry `index` of a menu of `count` entries.
-  void chooseMenuEntry(const std::string& menu, int index, int count) const;
   // A button of the frame the window manager drew around the window ("Close", "Minimize").
   std::optional<std::string> frameButton(const std::string& windowId,
                                          const std::string& name) const;
@@ -91,7 +85,6 @@ class XSession {
 
  private:
   XSession();
-  std::vector<std::string> popupMenus(qint64 pid) const;
 
   std::string display_;
   std::unique_ptr<QTemporaryDir> noTrayConfig_, serverFiles_;
@@ -127,9 +120,13 @@ class App {
   std::string out_, err_;
 };
 
+// The single-instance sockets of the programs that ran under `app`'s home, found where the
+// program keeps them: the user's runtime folder.
+QStringList instanceSockets(const App& app);
+// Sends `words`, one request a line, over `socketPath`; the answers, one a line.
+std::string askInstance(const QString& socketPath, const QByteArray& words);
+
 // Waits for the start-up line, the control page's ready line and the control window; its id.
 std::string startedControlWindow(App& app);
-// Chooses "Quitter" in the tray icon's menu.
-void quitFromTheMenu(App& app);
 
 }  // namespace apptest

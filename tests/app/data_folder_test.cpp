@@ -12,10 +12,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 bool run(const QStringList& command) {
   QProcess process;

@@ -17,11 +17,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::Geometry;
-using apptest::Output;
-using apptest::x;
-using namespace std::chrono_literals;
+using namespace apptest;
 namespace randr = apptest::randr;
 
 [[maybe_unused]] const bool onXorgDummy =

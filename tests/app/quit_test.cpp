@@ -6,40 +6,25 @@
 #include <QElapsedTimer>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tray_session.h"
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::quitFromTheMenu;
-using apptest::startedControlWindow;
-using apptest::x;
-using apptest::XSession;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 TEST(Quit, QuitterEndsWithStatusZeroAndTheIconLeavesTheTray) {
   App app;
   startedControlWindow(app);
-  ASSERT_TRUE(x().trayIcon(app.pid()).has_value());
+  ASSERT_TRUE(trayIcon(app.pid()).has_value());
   const qint64 pid = app.pid();
   quitFromTheMenu(app);
   EXPECT_EQ(app.waitForExit(), 0) << app.errors();
-  EXPECT_FALSE(x().trayIcon(pid).has_value());
+  EXPECT_FALSE(trayIcon(pid).has_value());
   EXPECT_EQ(app.output(), "[quilmara] app started OK\n");
 }
 
 TEST(Quit, AMessageAddedJustBeforeLeavingIsThereAtTheNextStart) {
-  struct Case {
-    const char* name;
-    std::function<void(App&)> leave;
-    int status;
-  };
-  const std::vector<Case> cases = {
-      {"Quitter", quitFromTheMenu, 0},
-      {"SIGTERM", [](App& app) { app.terminate(); }, 128 + SIGTERM},
-      {"SIGINT", [](App& app) { ::kill(static_cast<pid_t>(app.pid()), SIGINT); }, 128 + SIGINT},
-  };
-  for (const Case& c : cases) {
+  for (const WayOut& c : waysOut()) {
     SCOPED_TRACE(c.name);
     const std::string text = std::string("Kept after ") + c.name;
     std::string home;
@@ -118,9 +103,9 @@ TEST(Quit, EachInstanceHasItsOwnIconAndQuitsOnItsOwn) {
   startedControlWindow(first);
   App second;
   ASSERT_TRUE(second.waitForOutput("[quilmara] app started OK\n")) << second.errors();
-  ASSERT_TRUE(x().trayIcon(first.pid()).has_value());
-  ASSERT_TRUE(x().trayIcon(second.pid()).has_value());
-  EXPECT_NE(*x().trayIcon(first.pid()), *x().trayIcon(second.pid()));
+  ASSERT_TRUE(trayIcon(first.pid()).has_value());
+  ASSERT_TRUE(trayIcon(second.pid()).has_value());
+  EXPECT_NE(*trayIcon(first.pid()), *trayIcon(second.pid()));
   quitFromTheMenu(second);
   EXPECT_EQ(second.waitForExit(), 0);
   EXPECT_FALSE(first.waitForExit(0ms).has_value()) << "the first instance ended too";

@@ -6,11 +6,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
-using apptest::XSession;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 class SessionManager {
  public:
@@ -110,7 +106,11 @@ TEST(SessionEnd, ASaveWhileTheSessionGoesOnLeavesTheProgramRunning) {
   ASSERT_TRUE(manager.waitFor("registered"));
   manager.tell("checkpoint");
   ASSERT_TRUE(manager.waitFor("saved"));
-  EXPECT_FALSE(app.waitForExit(1s).has_value()) << "the program ended";
+  // A request answered after the save shows the program handled it and went on.
+  const QStringList sockets = apptest::instanceSockets(app);
+  ASSERT_EQ(sockets.size(), 1);
+  EXPECT_EQ(apptest::askInstance(sockets.first(), "reveal\n"), "ok\n");
+  EXPECT_FALSE(app.waitForExit(0ms).has_value()) << "the program ended";
 }
 
 }  // namespace

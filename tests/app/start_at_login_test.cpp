@@ -11,9 +11,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
+using namespace apptest;
 
 QString readAll(const QString& path) {
   QFile file(path);

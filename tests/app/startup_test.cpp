@@ -8,10 +8,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::x;
-using apptest::XSession;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 class Started : public testing::Test {
  protected:

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tray_session.h"
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
-using apptest::XSession;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 class TrayHost : public testing::Test {
  protected:
@@ -33,7 +30,7 @@ class TrayHost : public testing::Test {
     return x().isViewable(window) || x().isIconic(window);
   }
   static void clickIcon(const App& app) {
-    const auto icon = x().trayIcon(app.pid());
+    const auto icon = trayIcon(app.pid());
     ASSERT_TRUE(icon.has_value());
     x().click(*icon, 12, 12);
   }
@@ -53,12 +50,12 @@ TEST_F(TrayHost, TheIconComesBackWhenTheTrayRestarts) {
   // With the tray gone, a hidden window would be out of reach: it comes back, minimised.
   EXPECT_TRUE(pollUntil([&] { return x().isViewable(control); }));
   x().startWindowManager();
-  ASSERT_TRUE(pollUntil([&] { return x().trayIcon(app.pid()).has_value(); }))
+  ASSERT_TRUE(pollUntil([&] { return trayIcon(app.pid()).has_value(); }))
       << "the icon did not come back";
   EXPECT_TRUE(pollUntil([&] { return reachable(control); }));
 
   // The new icon works like the first: its menu reveals, a click hides.
-  x().chooseMenuEntry(x().openTrayMenu(app.pid()), 0, 2);
+  chooseMenuEntry(openTrayMenu(app.pid()), 0, 2);
   EXPECT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   clickIcon(app);
   EXPECT_TRUE(pollUntil([&] { return hidden(control); }));
@@ -77,8 +74,8 @@ TEST_F(TrayHost, WhileThereIsNoTrayClosingMinimisesInsteadOfHiding) {
   // Once a tray is back, closing hides again.
   x().stopWindowManager();
   x().startWindowManager();
-  ASSERT_TRUE(pollUntil([&] { return x().trayIcon(app.pid()).has_value(); }));
-  x().chooseMenuEntry(x().openTrayMenu(app.pid()), 0, 2);
+  ASSERT_TRUE(pollUntil([&] { return trayIcon(app.pid()).has_value(); }));
+  chooseMenuEntry(openTrayMenu(app.pid()), 0, 2);
   ASSERT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   closeWithAltF4(control);
   EXPECT_TRUE(pollUntil([&] { return hidden(control); }));

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tray_session.h"
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
-using apptest::XSession;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 // Where the controls sit in the control page, in window coordinates.
 constexpr int kPowerX = 415, kPowerY = 33;
@@ -40,17 +37,17 @@ class Tray : public testing::Test {
     app_ = new App();
     ASSERT_TRUE(app_->waitForOutput("[quilmara] app started OK\n")) << app_->errors();
     // Checked at once: the line may only come once the tray shows the icon.
-    iconAtStartUpLine_ = x().trayIcon(app_->pid()).has_value();
+    iconAtStartUpLine_ = trayIcon(app_->pid()).has_value();
     ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
     control_ = *x().findWindow("Quilmara");
   }
   static void TearDownTestSuite() { delete app_; }
 
   void SetUp() override {
-    ASSERT_TRUE(x().trayIcon(app_->pid()).has_value());
-    icon_ = *x().trayIcon(app_->pid());
+    ASSERT_TRUE(trayIcon(app_->pid()).has_value());
+    icon_ = *trayIcon(app_->pid());
     // Every test starts from a control window in front with the focus.
-    if (!shown()) x().chooseMenuEntry(x().openTrayMenu(app_->pid()), 0, 2);
+    if (!shown()) chooseMenuEntry(openTrayMenu(app_->pid()), 0, 2);
     ASSERT_TRUE(pollUntil([] { return shown(); }));
   }
 
@@ -130,7 +127,12 @@ TEST_F(Tray, ADoubleClickLeavesTheWindowAsItWas) {
 
 TEST_F(Tray, TheMiddleButtonDoesNothing) {
   clickIcon(2);
-  EXPECT_FALSE(pollUntil([] { return !viewable(); }, 1s));
+  // The icon's clicks are handled in order and at once: once the menu of a right click that
+  // follows is open, a hide the middle button asked for would have come first.
+  const std::string menu = openTrayMenu(app_->pid());
+  ASSERT_FALSE(menu.empty());
+  EXPECT_TRUE(viewable());
+  chooseMenuEntry(menu, 0, 2);
 }
 
 TEST_F(Tray, RestingThePointerOnTheIconShowsItsToolTip) {
@@ -169,11 +171,11 @@ TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.leave();
-    const std::string menu = x().openTrayMenu(app_->pid());
+    const std::string menu = openTrayMenu(app_->pid());
     ASSERT_FALSE(menu.empty());
     // Opening the menu toggles nothing.
     EXPECT_EQ(std::string(c.name) == "hidden", hidden());
-    x().chooseMenuEntry(menu, 0, 2);
+    chooseMenuEntry(menu, 0, 2);
     EXPECT_TRUE(pollUntil([] { return shown() && !x().isIconic(control_); }));
     EXPECT_TRUE(pollUntil([&] { return !x().isViewable(menu); }));
   }
@@ -213,7 +215,8 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
     SCOPED_TRACE(c.name);
     c.close();
     EXPECT_TRUE(pollUntil([] { return hidden(); }));
-    EXPECT_FALSE(pollUntil([] { return !x().trayIcon(app_->pid()).has_value(); }, 1s));
+    // Still the same icon: the click on it below reveals the window.
+    EXPECT_EQ(trayIcon(app_->pid()), icon_);
     EXPECT_TRUE(x().isViewable(*x().findWindow("overlay")));
     clickIcon();
     ASSERT_TRUE(pollUntil([] { return shown(); }));
@@ -239,7 +242,7 @@ TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
   x().click(control, kBackX, kBackY);
   x().click(control, kPowerX, kPowerY);
 
-  const auto icon = x().trayIcon(app.pid());
+  const auto icon = trayIcon(app.pid());
   ASSERT_TRUE(icon.has_value());
   x().click(*icon, 12, 12);
   ASSERT_TRUE(pollUntil([&] { return !x().isViewable(control); }));

@@ -3,22 +3,17 @@
 // waits for an update server that stopped answering, a dead connection ends with its text on the
 // page's console, and this system's build never asks for an installer it would not start.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QStringList>
 #include <algorithm>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tray_session.h"
 #include "tests/updater/loopback.h"
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::quitFromTheMenu;
-using apptest::startedControlWindow;
-using apptest::x;
-using namespace std::chrono_literals;
+using namespace apptest;
 using Json = nlohmann::json;
 namespace loopback = updater::testing;
 
@@ -73,18 +68,8 @@ TEST_F(UpdateInTheProgram, LeavingWhileTheCheckHangsEndsAtOnceAndKeepsTheList) {
       {"stalls halfway through the body", server.url("/stalled.json"),
        [this] { return asked("/stalled.json"); }},
   };
-  struct Way {
-    const char* name;
-    std::function<void(App&)> leave;
-    int status;
-  };
-  const std::vector<Way> ways = {
-      {"Quitter", quitFromTheMenu, 0},
-      {"SIGTERM", [](App& app) { app.terminate(); }, 128 + SIGTERM},
-      {"SIGINT", [](App& app) { ::kill(static_cast<pid_t>(app.pid()), SIGINT); }, 128 + SIGINT},
-  };
   for (const Server& s : servers) {
-    for (const Way& way : ways) {
+    for (const WayOut& way : waysOut()) {
       SCOPED_TRACE(std::string(s.name) + ", " + way.name);
       App app = startTestBuild(pointedAt(server, signer, s.endpoint));
       const std::string control = startedControlWindow(app);

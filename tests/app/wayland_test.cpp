@@ -13,9 +13,7 @@
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 class WaylandSession {
  public:

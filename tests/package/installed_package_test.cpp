@@ -9,13 +9,11 @@
 #include <QRegularExpression>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tray_session.h"
 
 namespace {
 
-using apptest::App;
-using apptest::pollUntil;
-using apptest::x;
-using namespace std::chrono_literals;
+using namespace apptest;
 
 struct Outcome {
   int status = -1;
@@ -82,9 +80,9 @@ TEST_F(InstalledPackage, RunsStartsAtLoginQuitsAndLeavesNothingBehindWhenPurged)
                   .captured(1),
               "\"/usr/bin/quilmara\"");
 
-    const std::string menu = x().openTrayMenu(app.pid());
+    const std::string menu = openTrayMenu(app.pid());
     ASSERT_FALSE(menu.empty());
-    x().chooseMenuEntry(menu, 1, 2);  // "Quitter"
+    chooseMenuEntry(menu, 1, 2);  // "Quitter"
     EXPECT_EQ(app.waitForExit(), 0) << app.errors();
   }
 
