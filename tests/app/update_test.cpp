@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <algorithm>
 
 #include "tests/app/app_session.h"
 #include "tests/app/tray_session.h"
@@ -44,12 +43,6 @@ class UpdateInTheProgram : public ::testing::Test {
                       {"/installer.exe", {{"body", "MZ"}}}});
   }
 
-  bool asked(const std::string& path) const {
-    const auto requests = server.requests();
-    return std::any_of(requests.begin(), requests.end(),
-                       [&](const Json& request) { return request["path"] == path; });
-  }
-
   loopback::HttpsServer server;
   loopback::Signer signer;
 };
@@ -57,23 +50,12 @@ class UpdateInTheProgram : public ::testing::Test {
 // With the connection and silence limits as shipped, nothing but the quit can end these checks
 // in the time the test waits.
 TEST_F(UpdateInTheProgram, LeavingWhileTheCheckHangsEndsAtOnceAndKeepsTheList) {
-  struct Server {
-    const char* name;
-    std::string endpoint;
-    std::function<bool()> inFlight;
-  };
-  const std::vector<Server> servers = {
-      {"accepts, then sends nothing", server.silentUrl("/latest.json"),
-       [this] { return server.silentConnections() > 0; }},
-      {"stalls halfway through the body", server.url("/stalled.json"),
-       [this] { return asked("/stalled.json"); }},
-  };
-  for (const Server& s : servers) {
+  for (const loopback::StalledEndpoint& s : loopback::stalledEndpoints(server, "/stalled.json")) {
     for (const WayOut& way : waysOut()) {
       SCOPED_TRACE(std::string(s.name) + ", " + way.name);
-      App app = startTestBuild(pointedAt(server, signer, s.endpoint));
+      App app = startTestBuild(pointedAt(server, signer, s.url));
       const std::string control = startedControlWindow(app);
-      ASSERT_TRUE(pollUntil(s.inFlight)) << app.errors();
+      ASSERT_TRUE(pollUntil(s.reached)) << app.errors();
       const std::string text = std::string("Kept after ") + way.name;
       x().addMessage(control, text);
       way.leave(app);

@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HttpsServer;
+using testing::StalledEndpoint;
 using Json = nlohmann::json;
 
 const Json kManifest = {{"version", "1.0.1"},
@@ -117,30 +118,19 @@ TEST_F(DeadConnection, AStalledDownloadFailsAndHandsNothingOn) {
 // A stop request (the program quitting) ends a transfer that no limit would end for a minute.
 TEST_F(DeadConnection, AStopRequestEndsAStalledTransfer) {
   server.setRoutes({{"/stalled", {{"body", kManifest.dump()}, {"stall", true}}}});
-  struct Case {
-    const char* name;
-    std::string endpoint;
-    std::function<bool()> inFlight;
-  };
-  const std::vector<Case> cases = {
-      {"accepted, then nothing", server.silentUrl("/latest.json"),
-       [this] { return server.silentConnections() > 0; }},
-      {"stalled halfway through the body", server.url("/stalled"),
-       [this] { return !server.requests().empty(); }},
-  };
-  for (const Case& c : cases) {
+  for (const StalledEndpoint& c : testing::stalledEndpoints(server, "/stalled")) {
     SCOPED_TRACE(c.name);
     std::stop_source stop;
     CheckOptions options;
     options.stop = stop.get_token();
     std::jthread stopper([&] {
       const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (!c.inFlight() && std::chrono::steady_clock::now() < deadline) {
+      while (!c.reached() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
       }
       stop.request_stop();
     });
-    EXPECT_EQ(checkError(context(c.endpoint, kConnectLimit, kSilenceLimit), options),
+    EXPECT_EQ(checkError(context(c.url, kConnectLimit, kSilenceLimit), options),
               "The transfer was stopped because the program is quitting");
   }
 }

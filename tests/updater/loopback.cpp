@@ -230,4 +230,19 @@ std::string Signer::sign(const std::filesystem::path& file, bool legacy,
   return base64(readFile(signature));
 }
 
+std::vector<StalledEndpoint> stalledEndpoints(const HttpsServer& server,
+                                              const std::string& stalledPath) {
+  return {
+      {"accepts, then sends nothing", server.silentUrl("/latest.json"),
+       [&server] { return server.silentConnections() > 0; }},
+      {"stalls halfway through the body", server.url(stalledPath),
+       [&server, stalledPath] {
+         for (const auto& request : server.requests()) {
+           if (request["path"] == stalledPath) return true;
+         }
+         return false;
+       }},
+  };
+}
+
 }  // namespace updater::testing

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ class HttpsServer {
   int port_ = 0;
   int silentPort_ = 0;
 };
+
+// A server that stops answering a transfer, and whether a transfer has reached it yet.
+struct StalledEndpoint {
+  const char* name;
+  std::string url;
+  std::function<bool()> reached;
+};
+// The two ways `server` stalls: a port that accepts and then sends nothing, and `stalledPath`,
+// a route set with "stall" that stops halfway through its body.
+std::vector<StalledEndpoint> stalledEndpoints(const HttpsServer& server,
+                                              const std::string& stalledPath);
 
 // A port on 127.0.0.1 where nothing listens.
 int closedPort();
