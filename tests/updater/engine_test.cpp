@@ -128,10 +128,18 @@ TEST_F(UpdaterInEngine, TheControlPagesRoutineReportsTheUpdateOnItsConsole) {
   const auto found = [&lines](int level, const std::string& text) {
     return std::find(lines.begin(), lines.end(), std::pair{level, text}) != lines.end();
   };
-  const std::string available =
-      "[quilmara] version 1.0.1 is available \u2014 install it with the system's package manager";
-  ASSERT_TRUE(pollUntil([&] { return found(0, available); }, 30s));
-  EXPECT_TRUE(found(0, "[quilmara] update 1.0.0 \u2192 1.0.1"));
+  // The document loaded at start runs the routine too, and its lines may straddle the connection
+  // above; one routine's report is the announcement followed by its outcome.
+  const auto reported = [&lines] {
+    const std::pair<int, std::string> announced{0, "[quilmara] update 1.0.0 \u2192 1.0.1"};
+    const std::pair<int, std::string> available{
+        0,
+        "[quilmara] version 1.0.1 is available \u2014 install it with the system's package "
+        "manager"};
+    const auto first = std::find(lines.begin(), lines.end(), announced);
+    return first != lines.end() && std::find(first, lines.end(), available) != lines.end();
+  };
+  ASSERT_TRUE(pollUntil(reported, 30s));
   // Here the installation belongs to the system's package manager: the routine says where the
   // new version comes from, and the installer was never requested.
   EXPECT_FALSE(skipped());
