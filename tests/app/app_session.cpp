@@ -9,7 +9,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
+
+#include <xcb/xcb.h>
 
 #include "tests/app/xorg_dummy.h"
 
@@ -28,6 +32,25 @@ QProcessEnvironment sessionEnvironment(const std::string& display) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", QString::fromStdString(display));
   return env;
+}
+
+// Whether a tray owns the system tray selection of the display's screen: what the program asks
+// before it docks its icon. The tray's window can be there before its owner has claimed it.
+bool trayClaimed(const std::string& display) {
+  int screen = 0;
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+      xcb_connect(display.c_str(), &screen), xcb_disconnect);
+  xcb_connection_t* c = connection.get();
+  if (xcb_connection_has_error(c)) return false;
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(
+          c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr),
+      std::free);
+  if (!atom) return false;
+  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), std::free);
+  return owner && owner->owner != XCB_NONE;
 }
 
 int field(const std::string& text, const char* label) {
@@ -178,7 +201,10 @@ void XSession::startWindowManager(bool withTray) {
   // The program needs the tray from its first moment: wait for the taskbar's tray window, or
   // without one, for the taskbar.
   const char* ready = withTray ? "\"SystemTray\"" : "\"TaskBar\"";
-  pollUntil([&] { return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos; });
+  pollUntil([&] {
+    return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos &&
+           (!withTray || trayClaimed(display_));
+  });
 }
 
 void XSession::stopWindowManager() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
 namespace apptest {
@@ -53,15 +54,30 @@ std::optional<std::string> trayIcon(qint64 pid) {
 std::string openTrayMenu(qint64 pid) {
   const auto icon = trayIcon(pid);
   if (!icon) return "";
-  const auto before = popupMenus(pid);
-  x().click(*icon, 12, 12, 3);
-  std::string menu;
+  // The taskbar lays the tray out again when a window is hidden, shown or minimised; a click
+  // aimed while the icon moves lands on the taskbar, which opens a menu of its own.
+  Geometry last;
   pollUntil([&] {
+    const Geometry now = x().geometry(*icon);
+    const bool still = now == last;
+    last = now;
+    return still;
+  });
+  const auto before = popupMenus(pid);
+  std::string menu;
+  const auto opened = [&] {
     for (const auto& id : popupMenus(pid)) {
       if (std::find(before.begin(), before.end(), id) == before.end()) menu = id;
     }
     return !menu.empty();
-  });
+  };
+  // A person clicks again when nothing opened; the first extra click also closes whatever the
+  // taskbar opened instead. Each retry is reported, so that a program that misses clicks shows.
+  for (int attempt = 0; attempt < 3 && menu.empty(); ++attempt) {
+    if (attempt > 0) std::cerr << "no tray menu after a right click; clicking again\n";
+    x().click(*icon, 12, 12, 3);
+    pollUntil(opened, 5s);
+  }
   return menu;
 }
 
