@@ -3,6 +3,8 @@
 ;
 ; Built by make_installer.cmake, which passes:
 ;   VERSION     the release's version, e.g. 1.0.1
+;   HOMEPAGE    the program's web site, shown in the list of installed programs
+;   SIGN_NSH    (when signing) the command that signs the uninstaller
 ;   FILES_NSH   generated list of SetOutPath/File lines for the folder's files
 ;   UNFILES_NSH generated list of Delete/RMDir lines for the same files
 ;   INSTALLED_TXT the same files as a list, installed beside them for the next version
@@ -23,6 +25,9 @@ Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+!ifdef SIGN_NSH
+  !include "${SIGN_NSH}"
+!endif
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -60,6 +65,7 @@ BrandingText "${PRODUCT} ${VERSION}"
 AllowSkipFiles off
 
 VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} installer"
@@ -373,6 +379,7 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -51,6 +52,7 @@ TEST_F(InstallerTest, SilentAndPassiveInstallTheFilesTheShortcutAndTheUninstallE
     EXPECT_EQ(registryText(kUninstallKey, L"DisplayName"), L"Quilmara");
     EXPECT_EQ(registryText(kUninstallKey, L"DisplayVersion"), L"1.0.1");
     EXPECT_EQ(registryText(kUninstallKey, L"Publisher"), L"Norvendale");
+    EXPECT_EQ(registryText(kUninstallKey, L"URLInfoAbout"), L"https://quilmara.invalid/");
     EXPECT_EQ(registryText(kUninstallKey, L"DisplayIcon"),
               (installDir() / "quilmara.exe").wstring() + L",0");
     EXPECT_EQ(registryText(kUninstallKey, L"UninstallString"),
@@ -198,6 +200,72 @@ TEST_F(InstallerTest, WithoutSwitchesTheWizardOpensInTheSystemsLanguage) {
     while (!text.empty() && text.back() == L' ') text.pop_back();
     EXPECT_EQ(text, expected ? expected : L"Quilmara Setup");
     EXPECT_FALSE(fs::exists(installDir() / "quilmara.exe"));
+  }
+}
+
+// The version block of a program, as its properties show it: the text values of its first
+// language, and the numeric file version ("1.0.1.0").
+struct VersionBlock {
+  std::wstring company, description, fileVersion, productVersion, numericVersion;
+};
+
+std::optional<VersionBlock> versionBlock(const fs::path& program) {
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
+  if (size == 0) return std::nullopt;
+  std::vector<char> data(size);
+  if (!GetFileVersionInfoW(program.c_str(), 0, size, data.data())) return std::nullopt;
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &length) ||
+      length < sizeof(Translation)) {
+    return std::nullopt;
+  }
+  wchar_t block[64];
+  swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language,
+           translation->codePage);
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    const std::wstring path = std::wstring(block) + name;
+    if (!VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &chars) ||
+        chars == 0) {
+      return std::wstring();
+    }
+    return std::wstring(value);
+  };
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+    return std::nullopt;
+  }
+  return VersionBlock{text(L"CompanyName"), text(L"FileDescription"), text(L"FileVersion"),
+                      text(L"ProductVersion"),
+                      std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                          std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                          std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                          std::to_wstring(LOWORD(fixed->dwFileVersionLS))};
+}
+
+// What Windows shows in the properties of the installer and of the program.
+TEST(VersionBlockTest, TheInstallerAndTheProgramNameTheirCompanyDescriptionAndVersion) {
+  const std::wstring project = fs::path(QUILMARA_PROJECT_VERSION).wstring();
+  struct Case {
+    fs::path file;
+    std::wstring description, version;
+  };
+  for (const Case& expected : {Case{QUILMARA_INSTALLER_NEW, L"Quilmara installer", L"1.0.1"},
+                               Case{QUILMARA_INSTALLER_OLD, L"Quilmara installer", L"1.0.0"},
+                               Case{QUILMARA_STANDIN, L"Quilmara", project}}) {
+    SCOPED_TRACE(expected.file.string());
+    const std::optional<VersionBlock> block = versionBlock(expected.file);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->company, L"Norvendale");
+    EXPECT_EQ(block->description, expected.description);
+    EXPECT_EQ(block->fileVersion, expected.version);
+    EXPECT_EQ(block->productVersion, expected.version);
+    EXPECT_EQ(block->numericVersion, expected.version + L".0");
   }
 }
 
