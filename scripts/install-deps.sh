@@ -33,6 +33,8 @@ packages=(
   libz-mingw-w64-dev dpkg-dev autoconf automake libtool
   # the Windows installer, built and tried under Wine
   nsis
+  # Authenticode signatures on the Windows program, uninstaller and installer, and their checks
+  osslsigncode
 )
 
 missing=()
