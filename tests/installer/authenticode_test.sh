@@ -66,6 +66,8 @@ install_and_uninstall() {
   "$wine" "$2/installed/Uninstall.exe" /S "_?=$target" >/dev/null 2>&1 || true
   rm -rf "$2/installed"
 }
+# says <log> <pattern>: the log says so, however CMake wrapped its lines.
+says() { tr -s '\n ' '  ' <"$1" | grep -q "$2"; }
 # verify <file> <CA file>: osslsigncode's verdict, 0 for a signature that checks out.
 verify() { osslsigncode verify -CAfile "$2" -in "$1" >"$1.verify" 2>&1; }
 
@@ -112,11 +114,11 @@ done
 # A certificate without its key, and a key file that is not there, stop the build and say why.
 mkdir halfway missing
 if build halfway QUILMARA_AUTHENTICODE_CERT="$PWD/signer.pem"; then fail "a certificate without a key was accepted"; fi
-grep -q "QUILMARA_AUTHENTICODE_KEY is not set" halfway.log || fail "no reason given: $(cat halfway.log)"
+says halfway.log "QUILMARA_AUTHENTICODE_KEY is not set" || fail "no reason given: $(cat halfway.log)"
 if build missing QUILMARA_AUTHENTICODE_CERT="$PWD/signer.pem" QUILMARA_AUTHENTICODE_KEY="$PWD/nowhere.key"; then
   fail "a missing key file was accepted"
 fi
-grep -q "nowhere.key.*does not exist" missing.log || fail "no reason given: $(cat missing.log)"
+says missing.log "nowhere.key\`, which does not exist" || fail "no reason given: $(cat missing.log)"
 [ ! -e missing/Quilmara-1.0.1-setup.exe ] || fail "an installer was written although signing was impossible"
 
 [ "$failures" -eq 0 ] && echo "all signing checks passed"
