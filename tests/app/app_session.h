@@ -61,6 +61,10 @@ class XSession {
   bool isAbove(const std::string& upper, const std::string& lower) const;
   // Moves the pointer to (x, y) inside the window and clicks `button` `count` times.
   void click(const std::string& windowId, int x, int y, int button = 1, int count = 1) const;
+  // The frame the window manager drew around the window: the root's child that holds it.
+  std::optional<std::string> frame(const std::string& windowId) const;
+  // The part of the screen that the taskbar leaves free, as the window manager announces it.
+  Geometry workArea() const;
   // A button of the frame the window manager drew around the window ("Close", "Minimize").
   std::optional<std::string> frameButton(const std::string& windowId,
                                          const std::string& name) const;
