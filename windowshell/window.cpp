@@ -118,7 +118,11 @@ Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook
 // With the frame as far as it is known: nothing before the window exists, the system's frame
 // from its creation on Windows, the window manager's once it framed the window on X11.
 void Window::centreInWorkArea() {
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // At a fractional scale the work area and the frame are rounded to logical pixels, each by up
+  // to half a pixel: one to spare keeps the frame inside.
+  const double scale = devicePixelRatioF();
+  if (scale != std::floor(scale)) area.adjust(0, 0, -1, -1);
   const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
   const Placement placement = centredIn(area, wantedSize_, frame);
   if (minimumSize() == maximumSize()) {

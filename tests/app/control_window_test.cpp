@@ -44,9 +44,11 @@ TEST_P(ControlWindow, FitsTheWorkAreaWithItsTitleBarOnTheScreen) {
   const ScreenCase& c = GetParam();
   randr::setLayout(x(), {{0, c.screen}}, 0);
   setDesktopDpi(x(), c.dpi);
-  // The window manager announces the new work area once it saw the new screen.
-  ASSERT_TRUE(pollUntil([&] { return x().workArea().width == c.screen.width; }))
-      << text(x().workArea());
+  // The window manager announces the new work area once it saw the new screen (whose width
+  // the mode's timings may round up to a multiple of 8).
+  ASSERT_TRUE(pollUntil([&] {
+    return x().screen().height == c.screen.height && x().workArea().width == x().screen().width;
+  })) << text(x().workArea());
   const Geometry area = x().workArea();
 
   App app;

@@ -46,7 +46,7 @@ TEST(InstanceLockPosix, AKilledHolderLeavesTheLockFreeAndProgramsItStartedDoNotK
     if (lock.tryTake() != Outcome::Taken) ::_exit(1);
     // A program the holder starts, living on after it: it must not inherit the lock.
     if (::fork() == 0) {
-      ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+      ::execlp("sleep", "sleep", "20", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     (void)!::write(ready[1], "x", 1);

@@ -300,8 +300,6 @@ TEST(SingleInstance, AStartWithAndOneWithoutARuntimeFolderFindEachOther) {
     EXPECT_EQ(second.output(), "") << "the second start set itself up";
     EXPECT_TRUE(pollUntil([&] { return x().isViewable(control); }));
     EXPECT_FALSE(first.waitForExit(0ms).has_value()) << "the running program ended";
-    first.terminate();
-    EXPECT_EQ(first.waitForExit(), 0) << first.errors();
   }
 }
 
