@@ -1,4 +1,4 @@
-// The name of the local socket (a named pipe on Windows) that the running program listens on.
+// Where the running program listens: a local socket, a named pipe on Windows.
 #pragma once
 
 #include <QLocalServer>
@@ -6,7 +6,8 @@
 
 namespace app {
 
-// Private to the user, and on Windows to the user's session; one name per data folder.
+// A place only this user can reach, one per data folder. Throws std::runtime_error, saying what
+// is wrong, when the folder it needs is not this user's own.
 QString instanceServerName(const QString& dataFolder);
 // Who else may open it, as far as the name's place does not already keep them out.
 QLocalServer::SocketOptions instanceServerOptions();

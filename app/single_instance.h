@@ -1,8 +1,10 @@
-// One running program per user and data folder. The first start listens on a local socket named
-// after the data folder; a later start sends it one request and ends.
+// One running program per user and data folder. The first start holds a lock in the data folder
+// and listens on a local socket that only its user can reach; a later start finds the lock held,
+// sends the holder one request and ends.
 //
 // The protocol is one word per line each way: a request ("reveal", "quit") and the answer "ok",
-// or "unknown" for a word the running program does not know.
+// or "unknown" for a word the running program does not know. Connections from another user are
+// closed unanswered.
 #pragma once
 
 #include <QObject>
@@ -10,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "app/instance_lock.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -19,9 +23,9 @@ namespace app {
 class SingleInstance : public QObject {
  public:
   // Claims the data folder for this process; nullptr when a running program holds it and has
-  // answered `request`. A guard left behind by a program that was killed is taken over. Throws
-  // when the folder is held by a program that does not answer, or the socket cannot be made.
-  // Needs the application object; creates no window.
+  // answered `request`. Throws when the folder is held by a program that does not answer or
+  // belongs to another user, or the socket cannot be made. Needs the application object;
+  // creates no window.
   static std::unique_ptr<SingleInstance> claim(const std::string& dataFolder,
                                                const std::string& request);
   ~SingleInstance() override;
@@ -31,9 +35,11 @@ class SingleInstance : public QObject {
   void onRequest(const std::string& word, std::function<void()> handler);
 
  private:
-  explicit SingleInstance(std::unique_ptr<QLocalServer> server);
+  SingleInstance(std::unique_ptr<InstanceLock> lock, std::unique_ptr<QLocalServer> server);
   void serve(QLocalSocket* socket);
+  void answer(QLocalSocket& socket);
 
+  std::unique_ptr<InstanceLock> lock_;
   std::unique_ptr<QLocalServer> server_;
   std::map<std::string, std::function<void()>> handlers_;
 };

@@ -16,6 +16,7 @@
 
 #include "windowshell/native_window.h"
 #include "windowshell/web_page.h"
+#include "windowshell/work_area.h"
 
 namespace windowshell {
 namespace {
@@ -108,8 +109,40 @@ Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook
   if (record.position) {
     move(record.position->x, record.position->y);
   } else if (record.centred) {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+    wantedSize_ = size;
+    centringPending_ = true;
+    centreInWorkArea();
+  }
+}
+
+// With the frame as far as it is known: nothing before the window exists, the system's frame
+// from its creation on Windows, the window manager's once it framed the window on X11.
+void Window::centreInWorkArea() {
+  QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // At a fractional scale the work area and the frame are rounded to logical pixels, each by up
+  // to half a pixel: one to spare keeps the frame inside.
+  const double scale = devicePixelRatioF();
+  if (scale != std::floor(scale)) area.adjust(0, 0, -1, -1);
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const Placement placement = centredIn(area, wantedSize_, frame);
+  if (minimumSize() == maximumSize()) {
+    setFixedSize(placement.client);
+  } else {
+    resize(placement.client);
+  }
+  move(placement.frameTopLeft);  // a top-level widget's position is its frame's
+  if (!frame.isNull()) centringPending_ = false;
+}
+
+void Window::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (centringPending_) centreInWorkArea();
+}
+
+void Window::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (centringPending_ && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+    centreInWorkArea();
   }
 }
 

@@ -61,10 +61,13 @@ class Window : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWindow& nativeWindow() const;
+  void centreInWorkArea();
   // The web view's parts that take input: they never zoom the page.
   void guardInputOf(QObject* part);
   bool takeDrop(QEvent* event);
@@ -75,6 +78,12 @@ class Window : public QWidget {
   QWebEngineView* view_;
   WebPage* page_;
   bool takingDrag_ = false;
+  // A centred window's page area as the record asks for it; it is made smaller on a screen
+  // where it would not fit.
+  QSize wantedSize_;
+  // Whether the window is to be centred again once its frame is known: the window manager
+  // frames it only after it is shown on some systems.
+  bool centringPending_ = false;
 };
 
 }  // namespace windowshell

@@ -278,8 +278,7 @@ void XSession::click(const std::string& windowId, int x, int y, int button, int 
         QString::number(button)});
 }
 
-std::optional<std::string> XSession::frameButton(const std::string& windowId,
-                                                 const std::string& name) const {
+std::optional<std::string> XSession::frame(const std::string& windowId) const {
   // The frame is the child of the root that holds the window.
   std::string frame = windowId;
   for (;;) {
@@ -287,11 +286,26 @@ std::optional<std::string> XSession::frameButton(const std::string& windowId,
     const auto match = QRegularExpression("Parent window id: (0x[0-9a-f]+)(.*)")
                            .match(QString::fromStdString(info));
     if (!match.hasMatch()) return std::nullopt;
-    if (match.captured(2).contains("the root window")) break;
+    if (match.captured(2).contains("the root window")) return frame;
     frame = match.captured(1).toStdString();
   }
+}
+
+Geometry XSession::workArea() const {
+  // "_NET_WORKAREA(CARDINAL) = x, y, width, height, ..." with one rectangle a desktop.
+  const QString area = QString::fromStdString(tool({"xprop", "-root", "_NET_WORKAREA"}));
+  const QStringList numbers = area.section('=', 1).split(',', Qt::SkipEmptyParts);
+  if (numbers.size() < 4) return {};
+  return {numbers[0].trimmed().toInt(), numbers[1].trimmed().toInt(), numbers[2].trimmed().toInt(),
+          numbers[3].trimmed().toInt()};
+}
+
+std::optional<std::string> XSession::frameButton(const std::string& windowId,
+                                                 const std::string& name) const {
+  const std::optional<std::string> frame = this->frame(windowId);
+  if (!frame) return std::nullopt;
   const QString tree =
-      QString::fromStdString(tool({"xwininfo", "-tree", "-id", QString::fromStdString(frame)}));
+      QString::fromStdString(tool({"xwininfo", "-tree", "-id", QString::fromStdString(*frame)}));
   const auto button =
       QRegularExpression("(0x[0-9a-f]+) \"" +
                          QRegularExpression::escape(QString::fromStdString(name)) + "\"")
@@ -347,7 +361,7 @@ static QString homesFolder() {
 }
 
 App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
-         const std::optional<std::string>& program) {
+         const std::optional<std::string>& program, const QStringList& runner) {
   if (home) {
     home_ = *home;
   } else {
@@ -369,7 +383,12 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   }
   process_.setProcessEnvironment(env);
-  process_.start(QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE)), {});
+  const QString executable = QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE));
+  if (runner.isEmpty()) {
+    process_.start(executable, {});
+  } else {
+    process_.start(runner.first(), runner.mid(1) << executable);
+  }
   if (!process_.waitForStarted()) throw std::runtime_error("quilmara did not start");
 }
 

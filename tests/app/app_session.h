@@ -61,6 +61,10 @@ class XSession {
   bool isAbove(const std::string& upper, const std::string& lower) const;
   // Moves the pointer to (x, y) inside the window and clicks `button` `count` times.
   void click(const std::string& windowId, int x, int y, int button = 1, int count = 1) const;
+  // The frame the window manager drew around the window: the root's child that holds it.
+  std::optional<std::string> frame(const std::string& windowId) const;
+  // The part of the screen that the taskbar leaves free, as the window manager announces it.
+  Geometry workArea() const;
   // A button of the frame the window manager drew around the window ("Close", "Minimize").
   std::optional<std::string> frameButton(const std::string& windowId,
                                          const std::string& name) const;
@@ -99,10 +103,12 @@ inline XSession& x() {
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones;
-  // the one this build made unless `program` names another.
+  // the one this build made unless `program` names another; through `runner` when it names a
+  // command that runs the program given after it (setpriv, to run it as another user).
   explicit App(std::optional<std::string> home = std::nullopt,
                const QStringList& extraEnvironment = {},
-               const std::optional<std::string>& program = std::nullopt);
+               const std::optional<std::string>& program = std::nullopt,
+               const QStringList& runner = {});
   ~App();
 
   const std::string& home() const { return home_; }

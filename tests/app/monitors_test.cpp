@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <ostream>
 #include <utility>
@@ -43,19 +41,9 @@ struct MonitorCase {
   friend void PrintTo(const MonitorCase& c, std::ostream* out) { *out << c.name; }
 };
 
-// The desktop's scale, as desktops set it: the Xft.dpi resource on the root window.
-void setDesktopDpi(double dpi) {
-  QTemporaryDir folder;
-  QFile resources(folder.filePath("resources"));
-  ASSERT_TRUE(resources.open(QIODevice::WriteOnly));
-  resources.write(("Xft.dpi: " + std::to_string(static_cast<int>(dpi)) + "\n").c_str());
-  resources.close();
-  x().tool({"xrdb", "-merge", resources.fileName()});
-}
-
 class Monitors : public testing::TestWithParam<MonitorCase> {
  protected:
-  void TearDown() override { setDesktopDpi(96); }
+  void TearDown() override { setDesktopDpi(x(), 96); }
 
   static std::string overlay() { return x().findWindow("overlay").value_or(""); }
   static std::string control() { return x().findWindow("Quilmara").value_or(""); }
@@ -74,7 +62,7 @@ class Monitors : public testing::TestWithParam<MonitorCase> {
 TEST_P(Monitors, OverlayCoversThePrimaryMonitorOnlyClickThroughAndUnfocused) {
   const MonitorCase& c = GetParam();
   apply(c.atStart);
-  setDesktopDpi(c.dpi);
+  setDesktopDpi(x(), c.dpi);
   App app;
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   ASSERT_TRUE(apptest::pollUntil([] { return !overlay().empty() && !control().empty(); }));

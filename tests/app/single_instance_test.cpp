@@ -1,15 +1,239 @@
 // One program per data folder: a later start brings the running one's control window to the
-// front and ends, a socket left by a killed program does not stand in the way, and the running
-// program answers its requests one word a line.
+// front and ends, whatever runtime folder each start has; a socket left by a killed program does
+// not stand in the way, not even of two starts at once; the running program answers its requests
+// one word a line; and another user can neither stop it nor keep it from starting.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "app/instance_name.h"
 #include "tests/app/app_session.h"
 #include "tests/app/tray_session.h"
 
 namespace {
 
 using namespace apptest;
+
+std::string dataFolderOf(const std::string& home) {
+  return home + "/data/com.norvendale.quilmara";
+}
+
+std::string tagOf(const std::string& home) {
+  return app::folderTag(QString::fromStdString(dataFolderOf(home))).toStdString();
+}
+
+// A socket at `path` with nobody listening: what a killed program leaves behind.
+int bindSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::chmod(path.c_str(), 0777);  // the worst case: anyone may connect
+  return fd;
+}
+
+bool leaveDeadSocket(const std::string& path) {
+  const int fd = bindSocket(path);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+// Another user's socket at `path`, made by a child process acting as `user`: one that answers
+// "ok" to every line, as a program that wants to be taken for ours would, or a dead one.
+class ForeignSocket {
+ public:
+  enum class Kind { Answering, Dead };
+
+  ForeignSocket(uid_t user, const std::string& path, Kind kind) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls from here on: this is a copy of a threaded process.
+      const bool asUser = ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0;
+      const int fd = asUser ? bindSocket(path) : -1;
+      const bool listening = fd >= 0 && (kind == Kind::Dead || ::listen(fd, 8) == 0);
+      (void)!::write(ready[1], listening ? "y" : "n", 1);
+      if (kind == Kind::Dead) ::_exit(0);
+      for (;;) {
+        const int client = ::accept(fd, nullptr, nullptr);
+        char request[64];
+        if (client >= 0 && ::read(client, request, sizeof request) > 0) {
+          (void)!::write(client, "ok\n", 3);
+        }
+        ::close(client);
+      }
+    }
+    char byte = 0;
+    ok_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~ForeignSocket() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+constexpr uid_t kRoot = 0, kNobody = 65534, kDaemon = 1;
+
+// The machine as another user sees it: a shared temporary folder (sticky, open to all, as /tmp
+// is) and a home of the program's user, where the program runs without a runtime folder, as
+// under su, ssh or cron.
+class SharedMachine {
+ public:
+  explicit SharedMachine(uid_t programUser) : user_(programUser) {
+    QFile::setPermissions(root_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    QDir().mkpath(temporary());
+    ::chmod(QFile::encodeName(temporary()).constData(), 01777);
+    for (const char* folder : {"home/data", "home/config", "home/cache", "home/runtime"}) {
+      QDir().mkpath(root_.filePath(folder));
+      ::chown(QFile::encodeName(root_.filePath(folder)).constData(), user_, user_);
+    }
+    ::chown(QFile::encodeName(root_.filePath("home")).constData(), user_, user_);
+  }
+
+  std::string home() const { return root_.filePath("home").toStdString(); }
+  QString temporary() const { return root_.filePath("tmp"); }
+  // The name the program's socket had in the shared temporary folder, before it moved into a
+  // folder of the user's own.
+  std::string oldSocketName() const {
+    return (temporary() + QStringLiteral("/quilmara-%1-").arg(user_)).toStdString() + tagOf(home());
+  }
+  std::string privateFolder() const {
+    return (temporary() + QStringLiteral("/quilmara-%1").arg(user_)).toStdString();
+  }
+
+  std::unique_ptr<App> start() const {
+    const QStringList environment = {"XDG_RUNTIME_DIR=", "TMPDIR=" + temporary(),
+                                     "HOME=" + root_.filePath("home"),
+                                     "XDG_CACHE_HOME=" + root_.filePath("home/cache")};
+    QStringList runner;
+    if (user_ != ::geteuid()) {
+      runner = {"setpriv", QStringLiteral("--reuid=%1").arg(user_),
+                QStringLiteral("--regid=%1").arg(user_), "--clear-groups", "--"};
+    }
+    return std::make_unique<App>(home(), environment, std::nullopt, runner);
+  }
+
+ private:
+  QTemporaryDir root_;
+  uid_t user_;
+};
+
+struct UserCase {
+  const char* name;
+  uid_t programUser;
+  uid_t otherUser;
+  ForeignSocket::Kind socket;
+  friend void PrintTo(const UserCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AnotherUser : public testing::TestWithParam<UserCase> {};
+
+TEST_P(AnotherUser, ASocketOfTheirsAtTheOldSharedNameNeitherStopsNorBlocksTheStart) {
+  const UserCase& c = GetParam();
+  SharedMachine machine(c.programUser);
+  const ForeignSocket foreign(c.otherUser, machine.oldSocketName(), c.socket);
+  ASSERT_TRUE(foreign.ok());
+
+  auto app = machine.start();
+  EXPECT_TRUE(app->waitForOutput("[quilmara] app started OK\n")) << app->errors();
+  EXPECT_TRUE(pollUntil([&] { return app->errors().find("control ready") != std::string::npos; }))
+      << app->errors();
+  EXPECT_FALSE(app->waitForExit(0ms).has_value()) << app->errors();
+
+  // A second start of the same user still finds the first, and the first still answers.
+  auto second = machine.start();
+  EXPECT_EQ(second->waitForExit(), 0) << second->errors();
+  EXPECT_EQ(second->output(), "");
+  EXPECT_FALSE(app->waitForExit(0ms).has_value()) << app->errors();
+  const QString socket =
+      QString::fromStdString(machine.privateFolder() + "/quilmara-" + tagOf(machine.home()));
+  struct stat status {};
+  ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &status), 0) << socket.toStdString();
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
+  EXPECT_EQ(status.st_uid, c.programUser);
+  ASSERT_EQ(::lstat(machine.privateFolder().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_EQ(status.st_uid, c.programUser);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RootAndAUser, AnotherUser,
+    testing::Values(
+        UserCase{"RootBesideAListeningSocket", kRoot, kNobody, ForeignSocket::Kind::Answering},
+        UserCase{"RootBesideADeadSocket", kRoot, kNobody, ForeignSocket::Kind::Dead},
+        UserCase{"UserBesideAListeningSocket", kNobody, kDaemon, ForeignSocket::Kind::Answering},
+        UserCase{"UserBesideADeadSocket", kNobody, kDaemon, ForeignSocket::Kind::Dead}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(SingleInstance, ASocketFolderThatIsNotTheUsersOwnIsRefusedSayingWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"another user's folder",
+       [](const std::string& folder) {
+         ::mkdir(folder.c_str(), 0700);
+         ::chown(folder.c_str(), kNobody, kNobody);
+       },
+       "it belongs to user 65534, not to this user (0)"},
+      {"a link to a folder of this user",
+       [](const std::string& folder) {
+         const std::string target = folder + "-target";
+         ::mkdir(target.c_str(), 0700);
+         ::symlink(target.c_str(), folder.c_str());
+       },
+       "it is not a folder (a link or a file)"},
+      {"a file",
+       [](const std::string& folder) {
+         QFile(QString::fromStdString(folder)).open(QIODevice::WriteOnly);
+       },
+       "it is not a folder (a link or a file)"},
+      {"a folder open to everyone",
+       [](const std::string& folder) {
+         ::mkdir(folder.c_str(), 0700);
+         ::chmod(folder.c_str(), 0777);
+       },
+       "other users have access to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedMachine machine(kRoot);
+    c.make(machine.privateFolder());
+    auto app = machine.start();
+    EXPECT_EQ(app->waitForExit(), 1) << app->errors();
+    EXPECT_NE(app->errors().find("the folder " + machine.privateFolder() +
+                                 " for Quilmara's socket is refused: " + c.reason),
+              std::string::npos)
+        << app->errors();
+    EXPECT_EQ(app->output(), "");
+  }
+}
 
 TEST(SingleInstance, ASecondStartRevealsTheHiddenControlWindowAndEnds) {
   App first;
@@ -55,6 +279,65 @@ TEST(SingleInstance, TheRunningProgramAnswersEachRequestAndQuitsOnQuit) {
   EXPECT_EQ(askInstance(found.first(), "quit\n"), "ok\n");
   EXPECT_EQ(app.waitForExit(), 0) << app.errors();
   EXPECT_TRUE(instanceSockets(app).isEmpty()) << "the socket outlived the program";
+}
+
+// The runtime folder comes from the session: su, ssh and cron give none. Both starts use one
+// data folder, so the second must find the first whichever of them had one.
+TEST(SingleInstance, AStartWithAndOneWithoutARuntimeFolderFindEachOther) {
+  for (const bool firstHasRuntime : {true, false}) {
+    SCOPED_TRACE(firstHasRuntime ? "first with a runtime folder" : "first without");
+    QTemporaryDir temporary;
+    const QStringList without = {"XDG_RUNTIME_DIR=", "TMPDIR=" + temporary.path()};
+    App first(std::nullopt, firstHasRuntime ? QStringList{} : without);
+    const std::string control = startedControlWindow(first);
+    const auto icon = trayIcon(first.pid());
+    ASSERT_TRUE(icon.has_value());
+    x().click(*icon, 12, 12);  // a left click hides the window
+    ASSERT_TRUE(pollUntil([&] { return !x().isViewable(control); }));
+
+    App second(first.home(), firstHasRuntime ? without : QStringList{});
+    EXPECT_EQ(second.waitForExit(), 0) << second.errors();
+    EXPECT_EQ(second.output(), "") << "the second start set itself up";
+    EXPECT_TRUE(pollUntil([&] { return x().isViewable(control); }));
+    EXPECT_FALSE(first.waitForExit(0ms).has_value()) << "the running program ended";
+  }
+}
+
+// After a crash, two starts at once (a double click, start at login and the user) both find
+// the killed program's socket; one of them runs, the other reveals it and ends.
+TEST(SingleInstance, PairsOfStartsAtOnceOnAStaleSocketLeaveOneProgramEachTime) {
+  constexpr int kPairs = 20;
+  std::string home;
+  {
+    App seed;  // makes the home and its folders
+    home = seed.home();
+    ASSERT_TRUE(seed.waitForOutput("[quilmara] app started OK\n")) << seed.errors();
+  }
+  const std::string socket = home + "/runtime/quilmara-" + tagOf(home);
+  for (int pair = 0; pair < kPairs; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    if (!QFileInfo::exists(QString::fromStdString(socket))) {
+      ASSERT_TRUE(leaveDeadSocket(socket));
+    }
+    App one(home), other(home);
+    std::optional<int> oneEnded, otherEnded;
+    ASSERT_TRUE(pollUntil(
+        [&] {
+          if (!oneEnded) oneEnded = one.waitForExit(0ms);
+          if (!otherEnded) otherEnded = other.waitForExit(0ms);
+          return oneEnded || otherEnded;
+        },
+        60s));
+    App& running = oneEnded ? other : one;
+    App& ended = oneEnded ? one : other;
+    EXPECT_EQ(oneEnded ? oneEnded : otherEnded, 0) << ended.errors();
+    EXPECT_EQ(ended.output(), "");
+    EXPECT_EQ(askInstance(QString::fromStdString(socket), "nonsense\n"), "unknown\n");
+    EXPECT_FALSE(running.waitForExit(0ms).has_value()) << running.errors();
+    // Killed, it leaves its socket for the next pair to find.
+    ASSERT_EQ(::kill(static_cast<pid_t>(running.pid()), SIGKILL), 0);
+    running.waitForExit();
+  }
 }
 
 }  // namespace

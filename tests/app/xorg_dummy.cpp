@@ -133,4 +133,14 @@ void setLayout(const XSession& session, const std::vector<std::pair<int, Output>
 }
 
 }  // namespace randr
+
+void setDesktopDpi(const XSession& session, double dpi) {
+  QTemporaryDir folder;
+  QFile resources(folder.filePath("resources"));
+  if (!resources.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write resources");
+  resources.write(("Xft.dpi: " + std::to_string(static_cast<int>(dpi)) + "\n").c_str());
+  resources.close();
+  session.tool({"xrdb", "-merge", resources.fileName()});
+}
+
 }  // namespace apptest

@@ -33,4 +33,9 @@ void setLayout(const XSession& session, const std::vector<std::pair<int, Output>
                int primary);
 
 }  // namespace randr
+
+// The desktop's scale, as desktops set it: the Xft.dpi resource on the root window (144 is a
+// scale of 1.5). Programs read it when they start.
+void setDesktopDpi(const XSession& session, double dpi);
+
 }  // namespace apptest
