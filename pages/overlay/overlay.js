@@ -63,52 +63,97 @@ function shownLongEnough(sincePainted, duration) {
 
 const pick = (list) => list[Math.floor(Math.random() * list.length)];
 
-function flash(testDisplay) {
+// What one flash shows, drawn and fixed when it is asked for: a configuration that arrives while
+// it waits or shows does not change it. Null when there is nothing to show.
+function drawFlash(testDisplay) {
   const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
   const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
-  if (messages.length === 0 || cells.length === 0) return false;
+  if (messages.length === 0 || cells.length === 0) return null;
   const text = pick(messages);
   const cell = pick(cells);
+  return {
+    text,
+    cell,
+    testDisplay,
+    fontFamily: config.fontFamily,
+    fontSize: config.fontSize + "px",
+    color: config.color,
+    stroke: "1px " + config.outline,
+    duration: testDisplay ? TEST_DURATION_MS : config.durationMs,
+  };
+}
 
+// All flashes share the one element, so they take turns: one asked for while another is on
+// screen waits until that one has been hidden, and no loop ever hides a later flash's text.
+let onScreen = false;
+let waiting = null;
+
+// A scheduled flash asked for while another already waits is dropped; a test flash takes the
+// waiting one's place unless that is a test flash too, as the user asked for it last.
+function startFlash(testDisplay) {
+  const next = drawFlash(testDisplay);
+  if (next === null) return;
+  if (!onScreen) {
+    onScreen = true;
+    show(next, null);
+  } else if (waiting === null || (testDisplay && !waiting.testDisplay)) {
+    waiting = next;
+  }
+}
+
+// Puts the flash on screen and runs its frame loop. `frameTime` is the timestamp of the frame
+// whose callbacks are running, when the flash begins inside one; that frame paints the text.
+function show(next, frameTime) {
   const style = flashElement.style;
-  flashElement.textContent = text;
-  style.fontFamily = config.fontFamily;
-  style.fontSize = config.fontSize + "px";
-  style.color = config.color;
-  style.webkitTextStroke = "1px " + config.outline;
-  style.left = COLUMN_X[cell % 3] * 100 + "vw";
-  style.top = ROW_Y[Math.floor(cell / 3)] * 100 + "vh";
-  const duration = testDisplay ? TEST_DURATION_MS : config.durationMs;
+  flashElement.textContent = next.text;
+  style.fontFamily = next.fontFamily;
+  style.fontSize = next.fontSize;
+  style.color = next.color;
+  style.webkitTextStroke = next.stroke;
+  style.left = COLUMN_X[next.cell % 3] * 100 + "vw";
+  style.top = ROW_Y[Math.floor(next.cell / 3)] * 100 + "vh";
 
   style.opacity = "1";
+  // The distance between flashes holds from the moment the text shows.
+  lastFlashAt = frameTime ?? performance.now();
   // A frame's callbacks run before that frame is painted, so the first frame is the one that
   // paints the text: it is never hidden there, and its timestamp is where the count begins.
-  let paintedAt = null;
-  let previous = null;
+  let paintedAt = frameTime;
+  let previous = frameTime;
   const onFrame = (t) => {
     if (paintedAt === null) {
       paintedAt = previous = t;
     } else if (t > previous) {
       noteFrameInterval(t - previous);
       previous = t;
-      if (shownLongEnough(t - paintedAt, duration)) {
+      if (shownLongEnough(t - paintedAt, next.duration)) {
         style.opacity = "0";
+        showWaiting();
         return;
       }
     }
     requestAnimationFrame(onFrame);
   };
   requestAnimationFrame(onFrame);
-  return true;
+}
+
+// Called in the frame that hid the text: that frame paints no text, so the flashes stay apart,
+// and the waiting one begins in the next. It keeps its place until then, so that one asked for
+// meanwhile cannot begin right after it, closer than the distance between flashes allows.
+function showWaiting() {
+  if (waiting === null) {
+    onScreen = false;
+    return;
+  }
+  requestAnimationFrame((t) => {
+    const next = waiting;
+    waiting = null;
+    show(next, t);
+  });
 }
 
 // Milliseconds until a flash may start at `now`; 0 or less when it may start now.
 const untilNextFlashAllowed = (now) => lastFlashAt + MIN_GAP_MS - now;
-
-// The time is taken once the text is up, so that the distance holds from the moment it shows.
-function startFlash(testDisplay) {
-  if (flash(testDisplay)) lastFlashAt = performance.now();
-}
 
 function armWait(now) {
   const span = Math.max(config.maxInterval - config.minInterval, MIN_SPAN_S);
