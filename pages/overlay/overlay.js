@@ -83,6 +83,63 @@ function drawFlash(testDisplay) {
   };
 }
 
+// Room kept free between a flash's text and the monitor's edges, in CSS pixels; the text's
+// stroke and shadow reach a little past its box.
+const EDGE_MARGIN = 16;
+// A text too tall for the monitor even wrapped is made smaller; each try shrinks it a little more
+// than the measure says, so that rounding cannot keep it just too big.
+const SHRINK_SLACK = 0.98;
+const SHRINK_TRIES = 8;
+
+// The box the text takes on screen: the element's own box and, for a glyph wider than a line,
+// the text itself.
+function textBox() {
+  const range = document.createRange();
+  range.selectNodeContents(flashElement);
+  const box = flashElement.getBoundingClientRect();
+  const text = range.getBoundingClientRect();
+  const left = Math.min(box.left, text.left);
+  const top = Math.min(box.top, text.top);
+  const right = Math.max(box.right, text.right);
+  const bottom = Math.max(box.bottom, text.bottom);
+  return { left, top, right, bottom, width: right - left, height: bottom - top };
+}
+
+// How far a span from `start` to `end` must move to lie within the margins of `size`.
+function inward(start, end, size) {
+  if (start < EDGE_MARGIN) return EDGE_MARGIN - start;
+  if (end > size - EDGE_MARGIN) return size - EDGE_MARGIN - end;
+  return 0;
+}
+
+// Keeps the whole text on the monitor: wider than the monitor, it is wrapped onto lines as wide as
+// the monitor allows; still too tall, it is made smaller; then the box moves inward from its
+// cell's anchor just as far as the margins need. Called with the text and styles in place.
+function fitOnScreen() {
+  const style = flashElement.style;
+  style.whiteSpace = style.width = style.transform = "";
+  const roomWidth = Math.max(innerWidth - 2 * EDGE_MARGIN, 1);
+  const roomHeight = Math.max(innerHeight - 2 * EDGE_MARGIN, 1);
+  let box = textBox();
+  if (box.width > roomWidth) {
+    style.whiteSpace = "normal";
+    style.width = roomWidth + "px";
+    box = textBox();
+  }
+  for (let tries = 0; tries < SHRINK_TRIES; tries++) {
+    if (box.width <= roomWidth && box.height <= roomHeight) break;
+    const size = parseFloat(getComputedStyle(flashElement).fontSize);
+    const scale = Math.min(roomWidth / box.width, roomHeight / box.height) * SHRINK_SLACK;
+    style.fontSize = size * scale + "px";
+    box = textBox();
+  }
+  const dx = inward(box.left, box.right, innerWidth);
+  const dy = inward(box.top, box.bottom, innerHeight);
+  if (dx !== 0 || dy !== 0) {
+    style.transform = `translate(calc(-50% + ${dx}px), calc(-50% + ${dy}px))`;
+  }
+}
+
 // All flashes share the one element, so they take turns: one asked for while another is on
 // screen waits until that one has been hidden, and no loop ever hides a later flash's text.
 let onScreen = false;
@@ -112,6 +169,7 @@ function show(next, frameTime) {
   style.webkitTextStroke = next.stroke;
   style.left = COLUMN_X[next.cell % 3] * 100 + "vw";
   style.top = ROW_Y[Math.floor(next.cell / 3)] * 100 + "vh";
+  fitOnScreen();
 
   style.opacity = "1";
   // The distance between flashes holds from the moment the text shows.

@@ -130,13 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "Chaque jour, je vais de mieux en mieux"}),
     ByName());
 
-TEST_F(Render, LongMessageStaysOnOneLineCentredOnItsAnchor) {
-  const json state = flashWith({{"messages", {std::string(400, 'm') + " fin"}},
-                                {"positions", {false, true, false, false, false, false}}});
-  EXPECT_LT(state["height"].get<double>(), 2 * 35);
-  EXPECT_NEAR(state["centreX"].get<double>(), 0.5 * state["viewportWidth"].get<double>(), 1);
-}
-
 TEST_F(Render, TakesFontSizeAndColoursFromTheConfiguration) {
   const json state = flashWith({{"fontFamily", "Georgia, serif"},
                                 {"fontSize", 50.5},
