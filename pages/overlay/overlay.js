@@ -164,6 +164,8 @@ function show(next, frameTime) {
   const style = flashElement.style;
   flashElement.textContent = next.text;
   style.fontFamily = next.fontFamily;
+  // A size the engine refuses leaves the page's own, not the one an earlier flash was fitted to.
+  style.fontSize = "";
   style.fontSize = next.fontSize;
   style.color = next.color;
   style.webkitTextStroke = next.stroke;
