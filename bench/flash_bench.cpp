@@ -121,11 +121,11 @@ Shown shownFor(const json& flash, double frameMs) {
   return {static_cast<int>(std::lround(since / frameMs)), flash["painted"].get<int>(), skipped};
 }
 
-// Frames on screen per flash. When a flash begins before the previous one's loop ended, the
-// previous text is replaced before any frame (superseded) or the new one hidden at the earlier
-// deadline (cut short), both as they should: such flashes are counted apart. A frame the engine
-// skips while a flash is shown (a busy machine) keeps the text for one more frame than asked,
-// which no rule in the page can help: such flashes are counted apart too.
+// Frames on screen per flash. Flashes take turns, so none should begin while an earlier loop
+// still runs (cut short) or go without a frame (superseded); any that did are counted apart, and
+// their count says the turns failed. A frame the engine skips while a flash is shown (a busy
+// machine) keeps the text for one more frame than asked, which no rule in the page can help: such
+// flashes are counted apart too.
 struct Histogram {
   std::map<int, int> flashes;  // frames on screen -> flashes
   int total = 0;

@@ -63,52 +63,157 @@ function shownLongEnough(sincePainted, duration) {
 
 const pick = (list) => list[Math.floor(Math.random() * list.length)];
 
-function flash(testDisplay) {
+// What one flash shows, drawn and fixed when it is asked for: a configuration that arrives while
+// it waits or shows does not change it. Null when there is nothing to show.
+function drawFlash(testDisplay) {
   const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
   const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
-  if (messages.length === 0 || cells.length === 0) return false;
+  if (messages.length === 0 || cells.length === 0) return null;
   const text = pick(messages);
   const cell = pick(cells);
+  return {
+    text,
+    cell,
+    testDisplay,
+    fontFamily: config.fontFamily,
+    fontSize: config.fontSize + "px",
+    color: config.color,
+    stroke: "1px " + config.outline,
+    duration: testDisplay ? TEST_DURATION_MS : config.durationMs,
+  };
+}
 
+// Room kept free between a flash's text and the monitor's edges, in CSS pixels; the text's
+// stroke and shadow reach a little past its box.
+const EDGE_MARGIN = 16;
+// A text too tall for the monitor even wrapped is made smaller; each try shrinks it a little more
+// than the measure says, so that rounding cannot keep it just too big.
+const SHRINK_SLACK = 0.98;
+const SHRINK_TRIES = 8;
+
+// The box the text takes on screen: the element's own box and, for a glyph wider than a line,
+// the text itself.
+function textBox() {
+  const range = document.createRange();
+  range.selectNodeContents(flashElement);
+  const box = flashElement.getBoundingClientRect();
+  const text = range.getBoundingClientRect();
+  const left = Math.min(box.left, text.left);
+  const top = Math.min(box.top, text.top);
+  const right = Math.max(box.right, text.right);
+  const bottom = Math.max(box.bottom, text.bottom);
+  return { left, top, right, bottom, width: right - left, height: bottom - top };
+}
+
+// How far a span from `start` to `end` must move to lie within the margins of `size`.
+function inward(start, end, size) {
+  if (start < EDGE_MARGIN) return EDGE_MARGIN - start;
+  if (end > size - EDGE_MARGIN) return size - EDGE_MARGIN - end;
+  return 0;
+}
+
+// Keeps the whole text on the monitor: wider than the monitor, it is wrapped onto lines as wide as
+// the monitor allows; still too tall, it is made smaller; then the box moves inward from its
+// cell's anchor just as far as the margins need. Called with the text and styles in place.
+function fitOnScreen() {
   const style = flashElement.style;
-  flashElement.textContent = text;
-  style.fontFamily = config.fontFamily;
-  style.fontSize = config.fontSize + "px";
-  style.color = config.color;
-  style.webkitTextStroke = "1px " + config.outline;
-  style.left = COLUMN_X[cell % 3] * 100 + "vw";
-  style.top = ROW_Y[Math.floor(cell / 3)] * 100 + "vh";
-  const duration = testDisplay ? TEST_DURATION_MS : config.durationMs;
+  style.whiteSpace = style.width = style.transform = "";
+  const roomWidth = Math.max(innerWidth - 2 * EDGE_MARGIN, 1);
+  const roomHeight = Math.max(innerHeight - 2 * EDGE_MARGIN, 1);
+  let box = textBox();
+  if (box.width > roomWidth) {
+    style.whiteSpace = "normal";
+    style.width = roomWidth + "px";
+    box = textBox();
+  }
+  for (let tries = 0; tries < SHRINK_TRIES; tries++) {
+    if (box.width <= roomWidth && box.height <= roomHeight) break;
+    const size = parseFloat(getComputedStyle(flashElement).fontSize);
+    const scale = Math.min(roomWidth / box.width, roomHeight / box.height) * SHRINK_SLACK;
+    style.fontSize = size * scale + "px";
+    box = textBox();
+  }
+  const dx = inward(box.left, box.right, innerWidth);
+  const dy = inward(box.top, box.bottom, innerHeight);
+  if (dx !== 0 || dy !== 0) {
+    style.transform = `translate(calc(-50% + ${dx}px), calc(-50% + ${dy}px))`;
+  }
+}
+
+// All flashes share the one element, so they take turns: one asked for while another is on
+// screen waits until that one has been hidden, and no loop ever hides a later flash's text.
+let onScreen = false;
+let waiting = null;
+
+// A scheduled flash asked for while another already waits is dropped; a test flash takes the
+// waiting one's place unless that is a test flash too, as the user asked for it last.
+function startFlash(testDisplay) {
+  const next = drawFlash(testDisplay);
+  if (next === null) return;
+  if (!onScreen) {
+    onScreen = true;
+    show(next, null);
+  } else if (waiting === null || (testDisplay && !waiting.testDisplay)) {
+    waiting = next;
+  }
+}
+
+// Puts the flash on screen and runs its frame loop. `frameTime` is the timestamp of the frame
+// whose callbacks are running, when the flash begins inside one; that frame paints the text.
+function show(next, frameTime) {
+  const style = flashElement.style;
+  flashElement.textContent = next.text;
+  style.fontFamily = next.fontFamily;
+  // A size the engine refuses leaves the page's own, not the one an earlier flash was fitted to.
+  style.fontSize = "";
+  style.fontSize = next.fontSize;
+  style.color = next.color;
+  style.webkitTextStroke = next.stroke;
+  style.left = COLUMN_X[next.cell % 3] * 100 + "vw";
+  style.top = ROW_Y[Math.floor(next.cell / 3)] * 100 + "vh";
+  fitOnScreen();
 
   style.opacity = "1";
+  // The distance between flashes holds from the moment the text shows.
+  lastFlashAt = frameTime ?? performance.now();
   // A frame's callbacks run before that frame is painted, so the first frame is the one that
   // paints the text: it is never hidden there, and its timestamp is where the count begins.
-  let paintedAt = null;
-  let previous = null;
+  let paintedAt = frameTime;
+  let previous = frameTime;
   const onFrame = (t) => {
     if (paintedAt === null) {
       paintedAt = previous = t;
     } else if (t > previous) {
       noteFrameInterval(t - previous);
       previous = t;
-      if (shownLongEnough(t - paintedAt, duration)) {
+      if (shownLongEnough(t - paintedAt, next.duration)) {
         style.opacity = "0";
+        showWaiting();
         return;
       }
     }
     requestAnimationFrame(onFrame);
   };
   requestAnimationFrame(onFrame);
-  return true;
+}
+
+// Called in the frame that hid the text: that frame paints no text, so the flashes stay apart,
+// and the waiting one begins in the next. It keeps its place until then, so that one asked for
+// meanwhile cannot begin right after it, closer than the distance between flashes allows.
+function showWaiting() {
+  if (waiting === null) {
+    onScreen = false;
+    return;
+  }
+  requestAnimationFrame((t) => {
+    const next = waiting;
+    waiting = null;
+    show(next, t);
+  });
 }
 
 // Milliseconds until a flash may start at `now`; 0 or less when it may start now.
 const untilNextFlashAllowed = (now) => lastFlashAt + MIN_GAP_MS - now;
-
-// The time is taken once the text is up, so that the distance holds from the moment it shows.
-function startFlash(testDisplay) {
-  if (flash(testDisplay)) lastFlashAt = performance.now();
-}
 
 function armWait(now) {
   const span = Math.max(config.maxInterval - config.minInterval, MIN_SPAN_S);

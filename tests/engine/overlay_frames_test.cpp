@@ -3,6 +3,7 @@
 // moment it begins, the frame length read from the frames themselves.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "overlay_fixture.h"
 
@@ -103,6 +104,106 @@ TEST_F(OverlayTest, FrameTheEngineSkippedCountsAsShown) {
   EXPECT_EQ(painted, 2);
   EXPECT_TRUE(overlay("__probe.idle()").get<bool>());
 }
+
+// Flashes take turns on the one element: a flash asked for while another is on screen waits until
+// that one has been hidden, then is painted for its own whole count of frames.
+struct TurnCase {
+  const char* name;
+  double frameMs;
+  double firstFrameAfterMs;
+  double durationMs;  // of the scheduled flashes
+  double intervalS;   // the scheduler's wait, both bounds
+  double testAtMs;    // when a test flash is asked for, after the first flash began; < 0: none
+  // Held timers run while the frames are earlier than this, after the first flash began.
+  double timersUntilMs;
+  std::vector<int> framesPainted;  // per flash, in the order they were shown
+  friend void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Turns : public OverlayTest, public ::testing::WithParamInterface<TurnCase> {
+ protected:
+  // Runs frames from where the last run stopped (or from the first flash's first frame), each one
+  // after the held timers due by its time, until `until` ms after the first flash began, or until
+  // no loop runs and no timer may start another.
+  json runFrames(double until) {
+    const TurnCase& c = GetParam();
+    const json timing = {{"frame", c.frameMs},
+                         {"first", c.firstFrameAfterMs},
+                         {"timersUntil", c.timersUntilMs},
+                         {"until", until}};
+    return shell().eval("overlay",
+                        "const { frame, first, timersUntil, until } = " + timing.dump() + ";" + R"(
+      const start = __probe.flashes[0].start;
+      let t = __probe.turnT ?? start + first;
+      for (let i = 0; i < 3000 && t < start + until; i++, t += frame) {
+        if (t > start + timersUntil && __probe.idle()) break;
+        if (t <= start + timersUntil) __probe.advanceTo(t);
+        __probe.frame(t);
+      }
+      __probe.turnT = t;
+      if (t < start + until) return __probe.idle();
+      __probe.advanceTo(start + until);
+      return true;
+    )");
+  }
+};
+
+TEST_P(Turns, EachFlashIsPaintedForItsWholeCountAfterThePreviousEnded) {
+  const TurnCase& c = GetParam();
+  overlay("(__probe.holdFrames = true, __probe.holdTimers = true)");
+  overlay("__probe.random.push(...Array(100).fill(0))");  // waits of exactly intervalS
+  send({{"qmr-config",
+         {{"messages", {"un"}},
+          {"durationMs", c.durationMs},
+          {"minInterval", c.intervalS},
+          {"maxInterval", c.intervalS}}},
+        {"qmr-start", json::object()}});
+  fireTimer();
+  ASSERT_EQ(flashCount(), 1);
+  if (c.testAtMs >= 0) {
+    ASSERT_TRUE(runFrames(c.testAtMs).get<bool>());
+    send("qmr-flash-now");
+  }
+  ASSERT_TRUE(runFrames(1e9).get<bool>()) << "still shown after 3000 frames";
+
+  const json flashes = overlay("__probe.flashes");
+  std::vector<int> painted;
+  for (std::size_t i = 0; i < flashes.size(); ++i) {
+    painted.push_back(overlay("__probe.painted(" + std::to_string(i) + ")").get<int>());
+  }
+  EXPECT_EQ(painted, c.framesPainted) << flashes.dump();
+  for (std::size_t i = 0; i < flashes.size(); ++i) {
+    const json& frames = flashes[i]["frames"];
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front()["opacity"], "1") << "flash " << i;
+    EXPECT_EQ(frames.back()["opacity"], "0") << "flash " << i;
+    EXPECT_FALSE(flashes[i]["cutShort"].get<bool>()) << "flash " << i;
+    // Its first frame comes after the frame that hid the previous one.
+    if (i > 0) {
+      EXPECT_GT(frames.front()["t"].get<double>(), flashes[i - 1]["frames"].back()["t"]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlapping, Turns,
+    ::testing::Values(
+        TurnCase{"LastingTheGap", k60Hz, 8, 1000, 1, -1, 1500, {60, 60}},
+        TurnCase{"LastingTheGap_FirstFrameLate", k60Hz, 16.5, 1000, 1, -1, 1500, {60, 60}},
+        TurnCase{"JustUnderTheGap_FirstFrameLate", k60Hz, 16.5, 990, 1, -1, 1500, {60, 60}},
+        TurnCase{"JustOverTheGap", k60Hz, 8, 1010, 1, -1, 1500, {61, 61}},
+        TurnCase{"LastingTheGap_At30Hz", k30Hz, 20, 1000, 1, -1, 1500, {30, 30}},
+        TurnCase{"LastingTheGap_At144Hz", k144Hz, 3, 1000, 1, -1, 1500, {144, 144}},
+        TurnCase{"ShortFlashesNeverWait", k60Hz, 8, 12, 1, -1, 2500, {1, 1, 1}},
+        TurnCase{"TestFlashDuringAScheduledOne", k60Hz, 8, 1500, 5, 1200, 3000, {90, 33}},
+        TurnCase{
+            "TestFlashAskedTooSoonDuringAScheduledOne", k60Hz, 8, 1500, 5, 300, 3000, {90, 33}},
+        // At most one flash waits: the one asked for at 2 s finds the one of 1 s waiting.
+        TurnCase{"LongerThanTwoGaps_OneWaitsAtATime", k60Hz, 8, 2500, 1, -1, 2600, {150, 150}},
+        // The user's test flash takes the place of the scheduled one waiting since 1 s.
+        TurnCase{
+            "TestFlashTakesAWaitingScheduledOnesPlace", k60Hz, 8, 2500, 1, 1500, 1600, {150, 33}}),
+    ByName());
 
 }  // namespace
 }  // namespace overlay_test

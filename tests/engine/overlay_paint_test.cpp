@@ -29,10 +29,9 @@ TEST_P(ShortFlash, EveryScheduledFlashIsPaintedForAtLeastOneFrame) {
   waitFor("__probe.idle()");
   EXPECT_EQ(overlay("getComputedStyle(document.getElementById('flash')).opacity"), "0");
 
-  // When the first frame comes late, a wait can end before the previous flash's loop did: the
-  // previous text may then be replaced before any frame, and the new one may be hidden at the
-  // earlier deadline, both as they should. Only the other flashes tell whether the first frame
-  // after a flash begins is painted.
+  // When the first frame comes late, a wait can end before the previous flash's loop did: the new
+  // flash then waits for it and begins inside a frame. A flash that an earlier loop could still
+  // hide, or that never reached a frame, would not tell whether the first frame is painted.
   const json painted = overlay(
       "__probe.flashes.flatMap((flash, i) => flash.cutShort || flash.frames.length === 0"
       " ? [] : [__probe.painted(i)])");

@@ -10,8 +10,10 @@ namespace overlay_probe {
 //   holdTimers: when true, timers the overlay script arms are held, not run: pending() lists
 //     their delays, fire() runs the one due first. Held timers stand for time passing: firing
 //     one moves the page's clock (performance.now() and frame timestamps) on to its due time.
+//   advanceTo(t): runs the held timers due by t, in order, then moves the clock on to t.
 //   timers: every timer the overlay script armed: {delay, armedAt, firedAt}.
-//   flashes: one entry per frame loop started outside a frame (that is, per flash):
+//   flashes: one entry per flash: a frame loop started outside a frame, or the text shown again
+//     in the frame after the one that hid it (a flash that waited for the previous one's end):
 //     {start, text, cutShort, frames: [{t, opacity}]}: opacity as the frame's callbacks left it,
 //     noted for the latest flash, whose text is the one on screen. cutShort: an earlier flash's
 //     loop still ran when this one began, and may hide it at the earlier deadline.
@@ -56,22 +58,24 @@ inline constexpr const char* kScript = R"js((() => {
     if (!held.delete(id)) realClearTimeout(id);
   };
   probe.pending = () => [...held.values()].map((timer) => timer.delay);
-  probe.fire = () => {
+  const firstDue = () => {
     let first = null;
     for (const entry of held) if (first === null || entry[1].due < first[1].due) first = entry;
-    const [id, timer] = first;
+    return first;
+  };
+  probe.fire = () => {
+    const [id, timer] = firstDue();
     held.delete(id);
     skipped += Math.max(timer.due - performance.now(), 0);
     timer.run();
   };
+  probe.advanceTo = (t) => {
+    while (held.size > 0 && firstDue()[1].due <= t) probe.fire();
+    skipped += Math.max(t - performance.now(), 0);
+  };
 
   const engineRequestFrame = window.requestAnimationFrame.bind(window);
   let heldFrame = [];
-  const realRequestFrame = (callback) => {
-    if (!probe.holdFrames) return engineRequestFrame(callback);
-    heldFrame.push(callback);
-    return heldFrame.length;
-  };
   probe.frame = (t) => {
     const callbacks = heldFrame;
     heldFrame = [];
@@ -79,9 +83,14 @@ inline constexpr const char* kScript = R"js((() => {
   };
   const element = () => document.getElementById("flash");
   const record = (t) => {
-    const flash = probe.flashes[probe.flashes.length - 1];
-    const frames = flash.frames;
+    let flash = probe.flashes[probe.flashes.length - 1];
     const opacity = element().style.opacity;
+    const last = flash.frames[flash.frames.length - 1];
+    if (opacity === "1" && last !== undefined && last.t !== t && last.opacity === "0") {
+      flash = { start: t, text: element().textContent, cutShort: false, frames: [] };
+      probe.flashes.push(flash);
+    }
+    const frames = flash.frames;
     if (frames.length > 0 && frames[frames.length - 1].t === t) frames[frames.length - 1].opacity = opacity;
     else frames.push({ t, opacity });
   };
@@ -92,8 +101,7 @@ inline constexpr const char* kScript = R"js((() => {
       probe.flashes.push({ start, text, cutShort: framesAsked > 0, frames: [] });
     }
     framesAsked += 1;
-    return realRequestFrame((realT) => {
-      const t = realT + skipped;
+    const run = (t) => {
       framesAsked -= 1;
       inFrame = true;
       try {
@@ -102,7 +110,10 @@ inline constexpr const char* kScript = R"js((() => {
         inFrame = false;
         record(t);
       }
-    });
+    };
+    if (!probe.holdFrames) return engineRequestFrame((realT) => run(realT + skipped));
+    heldFrame.push(run);
+    return heldFrame.length;
   };
   probe.idle = () => framesAsked === 0;
   probe.afterFrame = () =>

@@ -130,13 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "Chaque jour, je vais de mieux en mieux"}),
     ByName());
 
-TEST_F(Render, LongMessageStaysOnOneLineCentredOnItsAnchor) {
-  const json state = flashWith({{"messages", {std::string(400, 'm') + " fin"}},
-                                {"positions", {false, true, false, false, false, false}}});
-  EXPECT_LT(state["height"].get<double>(), 2 * 35);
-  EXPECT_NEAR(state["centreX"].get<double>(), 0.5 * state["viewportWidth"].get<double>(), 1);
-}
-
 TEST_F(Render, TakesFontSizeAndColoursFromTheConfiguration) {
   const json state = flashWith({{"fontFamily", "Georgia, serif"},
                                 {"fontSize", 50.5},
@@ -196,7 +189,7 @@ TEST_F(Render, TestFlashLastsTheTestDurationWhateverTheConfiguration) {
   EXPECT_LT(shownForMs(0), 2000);  // far from the 5 s of durationMs
 }
 
-TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
+TEST_F(Render, LaterFlashWaitsForTheEarlierToEndAndKeepsItsOwnDuration) {
   // Flashes start a second apart at the closest, so only a duration above a second overlaps.
   holdTimers();
   send({{"qmr-config",
@@ -206,23 +199,19 @@ TEST_F(Render, LaterFlashReplacesTheEarlierAndIsCutAtTheEarlierDeadline) {
   waitFor("__probe.painted(0) >= 10");
   send("qmr-config", {{"messages", {"second"}}, {"color", "#00ff00"}});
   fireTimer();
+  send("qmr-stop");
+  waitFor("__probe.flashes.length === 2", std::chrono::seconds(20));
   const json now = shown();
   EXPECT_EQ(now["text"], "second");
   EXPECT_EQ(now["color"], "rgb(0, 255, 0)");
-  send("qmr-stop");
-  waitHidden(1);
-  // The earlier loop hid the text at its own deadline, so the later flash was cut short.
-  const json flashes = overlay("__probe.flashes");
-  const json& later = flashes[1]["frames"];
-  double lastVisible = 0;
-  for (const json& frame : later) {
-    if (frame["opacity"] == "1") lastVisible = frame["t"].get<double>();
-  }
-  EXPECT_LT(lastVisible - flashes[0]["start"].get<double>(), 1500);
-  EXPECT_LT(overlay("__probe.painted(1)").get<int>(), 60);  // 90 frames had it not been cut
-  // ... and its own loop still ran to its own deadline.
-  waitFor("__probe.idle()");
+  waitFor("__probe.idle()", std::chrono::seconds(20));
+  EXPECT_GE(shownForMs(0), 1498);
   EXPECT_GE(shownForMs(1), 1498);
+  const json flashes = overlay("__probe.flashes");
+  EXPECT_EQ(flashes[0]["text"], "premier");
+  EXPECT_EQ(flashes[1]["text"], "second");
+  EXPECT_GT(flashes[1]["frames"][0]["t"].get<double>(),
+            flashes[0]["frames"].back()["t"].get<double>());
 }
 
 }  // namespace

@@ -195,7 +195,8 @@ TEST_F(OverlayTest, ScheduledFlashWaitsASecondAfterATestFlash) {
   EXPECT_EQ(flashCount(), 1);
   ASSERT_EQ(pendingDelays().size(), 1u);
   fireTimer();
-  ASSERT_EQ(flashCount(), 2);
+  // It begins once the test flash's loop has seen the page's clock move on a second.
+  waitFor("__probe.flashes.length === 2");
   const json starts = overlay("__probe.flashes.map((flash) => flash.start)");
   EXPECT_GE(starts[1].get<double>() - starts[0].get<double>(), 1000);
 }
