@@ -37,7 +37,7 @@ const std::array<xcb_atom_t, kAtoms>& atoms(xcb_connection_t* connection) {
     std::array<xcb_atom_t, kAtoms> result{};
     for (int i = 0; i < kAtoms; ++i) {
       auto reply = own(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-      result[i] = reply ? reply->atom : XCB_ATOM_NONE;
+      result[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
     return result;
   }();

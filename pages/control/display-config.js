@@ -29,6 +29,10 @@ function buildConfig() {
     outline: byId("outline").value,
     testMode: isOn(byId("test-mode")),
     fontFamily: FONT_FAMILY,
+    pauseInFullScreen: isOn(byId("pause-fullscreen")),
+    activeHours: isOn(byId("active-hours"))
+      ? { from: byId("hours-from").value, to: byId("hours-to").value }
+      : null,
   };
 }
 

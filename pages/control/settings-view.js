@@ -1,8 +1,9 @@
-// The settings view: the fields the display configuration is built from, the start-at-login
-// and test-mode switches, and the message file.
+// The settings view: the fields the display configuration is built from, the start-at-login,
+// test-mode, full-screen pause and active-hours switches, the screen choice, and the message file.
 import { invoke } from "./event-9h3ri8hZ.js";
 import { positionBoxes, sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
+import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
 import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
 import { appendMessage, messages } from "./store-yu5JF294.js";
 
@@ -66,11 +67,14 @@ async function importMessages() {
 }
 
 export function wireSettingsView() {
-  const testModeEl = byId("test-mode");
-  testModeEl.addEventListener("click", () => {
-    setSwitch(testModeEl, !isOn(testModeEl));
-    sendConfig();
-  });
+  for (const id of ["test-mode", "pause-fullscreen", "active-hours"]) {
+    const switchEl = byId(id);
+    switchEl.addEventListener("click", () => {
+      setSwitch(switchEl, !isOn(switchEl));
+      sendConfig();
+    });
+  }
+  wireScreenChoice();
 
   const autostartEl = byId("autostart");
   invoke("plugin:autostart|is_enabled").then(
@@ -82,7 +86,8 @@ export function wireSettingsView() {
   byId("export-msgs").addEventListener("click", exportMessages);
   byId("import-msgs").addEventListener("click", importMessages);
 
-  for (const id of ["min-interval", "max-interval", "duration", "font-size", "color", "outline"]) {
+  const fields = ["min-interval", "max-interval", "duration", "font-size", "color", "outline"];
+  for (const id of [...fields, "hours-from", "hours-to"]) {
     byId(id).addEventListener("input", () => sendConfig());
   }
   for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());

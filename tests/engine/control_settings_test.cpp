@@ -61,8 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
                "positions", json({true, true, true, true, false, true})},
         Change{"BoxUnchecked", "click($('#pos-grid [data-pos=\"5\"]'))", "positions",
                json({true, false, true, true, false, false})},
-        Change{"TestMode", "click($('#test-mode'))", "testMode", true}),
+        Change{"TestMode", "click($('#test-mode'))", "testMode", true},
+        Change{"PauseInFullScreen", "click($('#pause-fullscreen'))", "pauseInFullScreen", true},
+        Change{"ActiveHours", "click($('#active-hours'))", "activeHours",
+               json({{"from", "08:00"}, {"to", "22:00"}})},
+        Change{"HoursWhileOff", "type($('#hours-from'), '22:00')", "activeHours", nullptr}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ControlSettingsTest, ActiveHoursTravelAsTypedAndOnlyWhileTheSwitchIsOn) {
+  page(
+      "click($('#active-hours')); type($('#hours-from'), '22:00'); type($('#hours-to'), '06:00');"
+      "type($('#hours-to'), ''); click($('#active-hours')); return true;");
+  json hours = json::array();
+  for (const auto& e : sent()) hours.push_back(e["payload"]["activeHours"]);
+  EXPECT_EQ(hours, json({{{"from", "08:00"}, {"to", "22:00"}},
+                         {{"from", "22:00"}, {"to", "22:00"}},
+                         {{"from", "22:00"}, {"to", "06:00"}},
+                         {{"from", "22:00"}, {"to", ""}},
+                         nullptr}));
+}
 
 TEST_F(ControlSettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
   page("const d = $('#duration'); type(d, ''); type(d, '2'); type(d, '25'); return true;");

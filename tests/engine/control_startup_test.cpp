@@ -8,8 +8,9 @@ namespace control_test {
 namespace {
 
 const json kDefaultActive = {true, true, true, true, true, false, false};
-const json kConfigKeys = {"messages", "minInterval", "maxInterval", "durationMs", "positions",
-                          "fontSize", "color",       "outline",     "testMode",   "fontFamily"};
+const json kConfigKeys = {
+    "messages", "minInterval", "maxInterval", "durationMs", "positions",         "fontSize",
+    "color",    "outline",     "testMode",    "fontFamily", "pauseInFullScreen", "activeHours"};
 
 json startupConfig(const json& messages) {
   return {{"messages", messages},
@@ -21,7 +22,9 @@ json startupConfig(const json& messages) {
           {"color", "#ffffff"},
           {"outline", "#222222"},
           {"testMode", false},
-          {"fontFamily", "\"Times New Roman\", serif"}};
+          {"fontFamily", "\"Times New Roman\", serif"},
+          {"pauseInFullScreen", false},
+          {"activeHours", nullptr}};
 }
 
 json ids() {
