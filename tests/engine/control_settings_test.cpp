@@ -90,6 +90,35 @@ TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
   EXPECT_EQ(bounds["stepped"], "120");
 }
 
+// The document shows each control at its initial value before the script runs; the settings
+// table that the script reads must say the same.
+TEST_F(ControlSettingsTest, TheDocumentHoldsTheInitialValuesOfTheSettingsTable) {
+  const json rows = page(R"(
+    const { SETTINGS } = await import('/assets/settings-table-Qm4cT7bs.js');
+    const request = new XMLHttpRequest();
+    request.open('GET', '/index.html', false);
+    request.send();
+    const doc = new DOMParser().parseFromString(request.responseText, 'text/html');
+    const inDocument = (setting) => {
+      const el = doc.getElementById(setting.control);
+      if (!el) return null;
+      switch (setting.type) {
+        case 'number': return Number(el.getAttribute('value'));
+        case 'color': return el.getAttribute('value');
+        case 'switch': return el.getAttribute('aria-checked') === 'true';
+        case 'shortcut': return el.dataset.shortcut ?? null;
+        case 'positions':
+          return [...el.querySelectorAll('input[type="checkbox"]')]
+            .sort((a, b) => Number(a.dataset.pos) - Number(b.dataset.pos))
+            .map((box) => box.hasAttribute('checked'));
+        default: return `unknown type ${setting.type}`;
+      }
+    };
+    return SETTINGS.map((s) => ({ name: s.name, document: inDocument(s), initial: s.initial }));)");
+  ASSERT_GE(rows.size(), 8u);
+  for (const auto& row : rows) EXPECT_EQ(row["document"], row["initial"]) << row["name"];
+}
+
 TEST_F(ControlSettingsTest, TheTestModeSwitchFlipsBothWays) {
   EXPECT_EQ(page("click($('#test-mode')); click($('#test-mode'));"
                  "return $('#test-mode').getAttribute('aria-checked');"),

@@ -70,6 +70,7 @@ TEST(Serve, ChoosesTheMimeTypeOfEveryPackagedFile) {
       {"/assets/settings-view-8gdtnfxL.js", "text/javascript"},
       {"/assets/self-update-i4w5sLA_.js", "text/javascript"},
       {"/assets/dom-0x7p5zw1.js", "text/javascript"},
+      {"/assets/settings-table-Qm4cT7bs.js", "text/javascript"},
       {"/assets/main-Ysz8aIwE.css", "text/css"},
       {"/fonts/fraunces-400.woff2", "application/font-woff"},
       {"/fonts/fraunces-400-italic.woff2", "application/font-woff"},
