@@ -5,8 +5,9 @@ import { invoke, listen } from "./event-9h3ri8hZ.js";
 import { byId } from "./dom-0x7p5zw1.js";
 
 const PRIMARY = "";
+let connected = []; // the monitors as the native side last listed them
 
-export const monitorLabel = (m) => `${m.name} — ${m.size.width} × ${m.size.height}`;
+const monitorLabel = (m) => `${m.name} — ${m.size.width} × ${m.size.height}`;
 
 function entry(value, text) {
   const option = document.createElement("option");
@@ -15,11 +16,10 @@ function entry(value, text) {
   return option;
 }
 
-function showMonitors(select, monitors) {
-  const chosen = select.value;
+function show(select, chosen) {
   const entries = [entry(PRIMARY, "Écran principal")];
-  for (const monitor of monitors) entries.push(entry(monitor.name, monitorLabel(monitor)));
-  if (chosen !== PRIMARY && !monitors.some((m) => m.name === chosen)) {
+  for (const monitor of connected) entries.push(entry(monitor.name, monitorLabel(monitor)));
+  if (chosen !== PRIMARY && !connected.some((m) => m.name === chosen)) {
     entries.push(entry(chosen, `${chosen} — déconnecté`));
   }
   select.replaceChildren(...entries);
@@ -28,17 +28,24 @@ function showMonitors(select, monitors) {
 
 async function refresh(select) {
   try {
-    showMonitors(select, await invoke("plugin:window|available_monitors"));
+    connected = await invoke("plugin:window|available_monitors");
+    show(select, select.value);
   } catch (error) {
     console.error("monitor list failed", error);
   }
 }
 
 // Tells the native side which monitor the overlay covers; the page never places it itself.
-export function sendScreenChoice() {
+function sendScreenChoice() {
   return invoke("plugin:overlay|choose_screen", { name: byId("screen").value }).catch((error) =>
     console.error("screen choice failed", error),
   );
+}
+
+// Makes `name` ("" for the primary monitor) the choice, shown and told to the native side.
+export function chooseScreen(select, name) {
+  show(select, name);
+  sendScreenChoice();
 }
 
 export function wireScreenChoice() {

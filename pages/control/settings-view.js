@@ -1,10 +1,11 @@
-// The settings view: the fields the display configuration is built from, the start-at-login,
-// test-mode, full-screen pause and active-hours switches, the screen choice, and the message file.
+// The settings view: the controls of the settings table, the start-at-login switch and the
+// message file.
 import { invoke } from "./event-9h3ri8hZ.js";
-import { positionBoxes, sendConfig } from "./display-config-Y7Vdq8As.js";
+import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
-import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
 import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
+import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
+import { SETTINGS, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
 import { appendMessage, messages } from "./store-yu5JF294.js";
 
 // Each change is asked for once the one before it has answered: the facility runs its calls on
@@ -66,14 +67,18 @@ async function importMessages() {
   }
 }
 
-export function wireSettingsView() {
-  for (const id of ["test-mode", "pause-fullscreen", "active-hours"]) {
-    const switchEl = byId(id);
-    switchEl.addEventListener("click", () => {
-      setSwitch(switchEl, !isOn(switchEl));
-      sendConfig();
+// Puts each setting's initial value into its control and sends the configuration on each change.
+function wireSettings() {
+  for (const setting of SETTINGS) {
+    writeSetting(setting, setting.initial);
+    watchSetting(setting, () => {
+      if (setting.inConfig) sendConfig();
     });
   }
+}
+
+export function wireSettingsView() {
+  wireSettings();
   wireScreenChoice();
 
   const autostartEl = byId("autostart");
@@ -85,10 +90,4 @@ export function wireSettingsView() {
 
   byId("export-msgs").addEventListener("click", exportMessages);
   byId("import-msgs").addEventListener("click", importMessages);
-
-  const fields = ["min-interval", "max-interval", "duration", "font-size", "color", "outline"];
-  for (const id of [...fields, "hours-from", "hours-to"]) {
-    byId(id).addEventListener("input", () => sendConfig());
-  }
-  for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
 }

@@ -5,13 +5,16 @@
 import { invoke } from "./event-9h3ri8hZ.js";
 
 export const restrictsFlashes = (config) =>
-  config.pauseInFullScreen === true || (config.activeHours ?? null) !== null;
+  config.pauseInFullScreen === true || config.activeHours === true;
 
 export async function mayShowScheduledFlash(config) {
   try {
     const answer = await invoke("plugin:overlay|may_flash", {
       pauseInFullScreen: config.pauseInFullScreen === true,
-      activeHours: config.activeHours ?? null,
+      activeHours:
+        config.activeHours === true
+          ? { from: config.activeHoursFrom, to: config.activeHoursTo }
+          : null,
     });
     return answer === true;
   } catch (error) {

@@ -22,9 +22,11 @@ json startupConfig(const json& messages) {
           {"color", "#ffffff"},
           {"outline", "#222222"},
           {"testMode", false},
-          {"fontFamily", "\"Times New Roman\", serif"},
           {"pauseInFullScreen", false},
-          {"activeHours", nullptr}};
+          {"activeHours", false},
+          {"activeHoursFrom", "08:00"},
+          {"activeHoursTo", "22:00"},
+          {"fontFamily", "\"Times New Roman\", serif"}};
 }
 
 json ids() {

@@ -19,8 +19,11 @@ std::string localTimeIn(int minutesFromNow) {
   return text;
 }
 
+// The members the control page sends for "Plages horaires" switched on.
 json hours(int fromMinutes, int toMinutes) {
-  return {{"from", localTimeIn(fromMinutes)}, {"to", localTimeIn(toMinutes)}};
+  return {{"activeHours", true},
+          {"activeHoursFrom", localTimeIn(fromMinutes)},
+          {"activeHoursTo", localTimeIn(toMinutes)}};
 }
 
 const json kOneMessage = {{"messages", {"Un"}}, {"minInterval", 2}, {"maxInterval", 2}};
@@ -28,14 +31,14 @@ const json kOneMessage = {{"messages", {"Un"}}, {"minInterval", 2}, {"maxInterva
 TEST_F(OverlayTest, OutsideTheActiveHoursAScheduledFlashIsSkippedAndTheChainGoesOn) {
   holdTimers();
   send({{"qmr-config", kOneMessage},
-        {"qmr-config", {{"activeHours", hours(120, 180)}}},
+        {"qmr-config", hours(120, 180)},
         {"qmr-start", json::object()}});
   fireTimer();
   EXPECT_EQ(pendingDelays().size(), 1u) << "the next wait is armed all the same";
 
   // Within the hours the next firing shows: the answers come in order, so by then the first was
   // a refusal, and it was not kept for later.
-  send("qmr-config", {{"activeHours", hours(-60, 60)}});
+  send("qmr-config", hours(-60, 60));
   fireTimer();
   waitFor("__probe.flashes.length >= 1");
   EXPECT_EQ(overlay("__probe.flashes.map((flash) => flash.text)"), json::array({"Un"}));
@@ -43,7 +46,7 @@ TEST_F(OverlayTest, OutsideTheActiveHoursAScheduledFlashIsSkippedAndTheChainGoes
 }
 
 TEST_F(OverlayTest, ATestFlashIsShownOutsideTheActiveHours) {
-  send({{"qmr-config", kOneMessage}, {"qmr-config", {{"activeHours", hours(120, 180)}}}});
+  send({{"qmr-config", kOneMessage}, {"qmr-config", hours(120, 180)}});
   send("qmr-flash-now");
   waitFor("__probe.flashes.length === 1");
 }
