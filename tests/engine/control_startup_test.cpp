@@ -8,9 +8,10 @@ namespace control_test {
 namespace {
 
 const json kDefaultActive = {true, true, true, true, true, false, false};
-const json kConfigKeys = {
-    "messages", "minInterval", "maxInterval", "durationMs", "positions",         "fontSize",
-    "color",    "outline",     "testMode",    "fontFamily", "pauseInFullScreen", "activeHours"};
+const json kConfigKeys = {"messages",      "minInterval",       "maxInterval", "durationMs",
+                          "positions",     "fontSize",          "color",       "outline",
+                          "testMode",      "pauseInFullScreen", "activeHours", "activeHoursFrom",
+                          "activeHoursTo", "fontFamily"};
 
 json startupConfig(const json& messages) {
   return {{"messages", messages},
