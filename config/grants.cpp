@@ -45,6 +45,7 @@ const std::vector<FacilityCommands>& grantedCommands() {
         "set_text",
         "text"}},
       {"opener", {"open_url", "reveal_item_in_dir"}},
+      {"overlay", {"choose_screen", "may_flash"}},
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
         "resolve_directory"}},

@@ -21,6 +21,8 @@ packages=(
   xvfb xauth icewm xcompmgr x11-utils xdotool imagemagick fonts-dejavu-core
   # an X server whose monitors change at run time (dummy video driver) and xrandr to change them
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # a window of another program made full screen through the window manager, for the pause test
+  wmctrl
   # a headless Wayland session with XWayland and a tray for X icons
   weston xwayland qt6-wayland trayer
   # the small X session manager that ends a session in the app tests

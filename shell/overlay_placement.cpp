@@ -1,17 +1,9 @@
 #include "shell/overlay_placement.h"
 
-#include <memory>
+#include "windowshell/native_window.h"
 
 namespace shell {
 namespace {
-
-std::optional<windowshell::Monitor> queryPrimaryMonitor(windowshell::AppHandle app) {
-  try {
-    return app.primaryMonitor();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 // Without a monitor the overlay keeps the geometry it has.
 void place(windowshell::Window& overlay, const std::optional<windowshell::Monitor>& monitor) {
@@ -26,38 +18,53 @@ void place(windowshell::Window& overlay, const std::optional<windowshell::Monito
   } catch (const std::exception&) {
     // An overlay that cannot be shown still leaves a working application.
   }
+  // Where the system cannot do it, the overlay is captured as before.
+  windowshell::keepOutOfScreenCapture(overlay);
 }
 
-bool sameArea(const windowshell::Monitor& a, const windowshell::Monitor& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-         a.scaleFactor == b.scaleFactor;
+bool sameMonitor(const windowshell::Monitor& a, const windowshell::Monitor& b) {
+  return a.name == b.name && a.x == b.x && a.y == b.y && a.width == b.width &&
+         a.height == b.height && a.scaleFactor == b.scaleFactor;
 }
 
 }  // namespace
 
-std::optional<windowshell::Monitor> placeOverlay(windowshell::AppHandle app) {
-  windowshell::Window* overlay = app.window("overlay");
-  if (!overlay) return std::nullopt;
-  const auto monitor = queryPrimaryMonitor(app);
-  place(*overlay, monitor);
-  return monitor;
+std::optional<windowshell::Monitor> OverlayPlacement::wanted() const {
+  try {
+    if (!chosen_.empty()) {
+      for (const auto& monitor : app_.monitors()) {
+        if (monitor.name == chosen_) return monitor;
+      }
+    }
+    return app_.primaryMonitor();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
-void followPrimaryMonitor(windowshell::AppHandle app,
-                          std::optional<windowshell::Monitor> placedOver) {
-  auto last = std::make_shared<std::optional<windowshell::Monitor>>(std::move(placedOver));
-  app.watchMonitors([app, last] {
-    windowshell::Window* overlay = app.window("overlay");
-    const auto monitor = queryPrimaryMonitor(app);
-    // No monitor at all (the last one is being switched off) leaves the overlay where it is.
-    if (!overlay || !monitor || (*last && sameArea(**last, *monitor))) return;
-    try {
-      place(*overlay, monitor);
-      *last = monitor;
-    } catch (const std::exception&) {
-      // Like every window operation after start-up: the next change tries again.
-    }
-  });
+void OverlayPlacement::place() {
+  windowshell::Window* overlay = app_.window("overlay");
+  if (!overlay) return;
+  covered_ = wanted();
+  shell::place(*overlay, covered_);
+}
+
+void OverlayPlacement::update() {
+  windowshell::Window* overlay = app_.window("overlay");
+  const auto monitor = wanted();
+  // No monitor at all (the last one is being switched off) leaves the overlay where it is.
+  if (!overlay || !monitor || (covered_ && sameMonitor(*covered_, *monitor))) return;
+  try {
+    shell::place(*overlay, monitor);
+    covered_ = monitor;
+  } catch (const std::exception&) {
+    // Like every window operation after start-up: the next change tries again.
+  }
+}
+
+void OverlayPlacement::choose(std::string monitorName) {
+  chosen_ = std::move(monitorName);
+  update();
 }
 
 }  // namespace shell

@@ -1,19 +1,36 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "windowshell/window_shell.h"
 
 namespace shell {
 
-// Lays the overlay window over the whole primary monitor in physical pixels, click-through and
-// always on top, and shows it without taking the focus. Throws when the window cannot be placed.
-// Returns the monitor it was laid over, if any.
-std::optional<windowshell::Monitor> placeOverlay(windowshell::AppHandle app);
+// Where the overlay window lies: over the whole of the monitor the user chose, or of the primary
+// monitor until one is chosen and while the chosen one is not connected, in physical pixels,
+// click-through, always on top, shown without taking the focus and kept out of screen captures.
+class OverlayPlacement {
+ public:
+  explicit OverlayPlacement(windowshell::AppHandle app) : app_(app) {}
 
-// From now on lays the overlay again, the same way, whenever the primary monitor is another one
-// or has another rectangle or scale than the one it was last laid over; errors are discarded.
-void followPrimaryMonitor(windowshell::AppHandle app,
-                          std::optional<windowshell::Monitor> placedOver);
+  // Throws when the window cannot be placed.
+  void place();
+  // Lays the overlay again when the monitor it should cover is another one or has another
+  // rectangle or scale than the one it was last laid over; errors are discarded.
+  void update();
+  // An empty name is the primary monitor. A monitor that is not connected is kept as the choice:
+  // the overlay goes there once it is.
+  void choose(std::string monitorName);
+  // The monitor the overlay covers now, if any.
+  const std::optional<windowshell::Monitor>& covered() const { return covered_; }
+
+ private:
+  std::optional<windowshell::Monitor> wanted() const;
+
+  windowshell::AppHandle app_;
+  std::string chosen_;
+  std::optional<windowshell::Monitor> covered_;
+};
 
 }  // namespace shell

@@ -1,15 +1,23 @@
 #include "shell/setup.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "shell/control_window.h"
+#include "shell/overlay_commands.h"
 #include "shell/overlay_placement.h"
 #include "shell/tray_menu.h"
 
 namespace shell {
 
 void setup(windowshell::AppHandle app) {
-  followPrimaryMonitor(app, placeOverlay(app));
+  auto placement = std::make_shared<OverlayPlacement>(app);
+  placement->place();
+  app.watchMonitors([app, placement] {
+    placement->update();
+    announceMonitorChange(app);
+  });
+  addOverlayCommands(app, placement);
   createTrayIcon(app);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);

@@ -5,8 +5,8 @@
 
 namespace shell {
 
-// Overlay placement (kept over the primary monitor from then on), then the tray icon, then the
-// start-up line. Throws on failure.
+// Overlay placement (kept over the chosen or the primary monitor from then on) and the overlay's
+// commands, then the tray icon, then the start-up line. Throws on failure.
 void setup(windowshell::AppHandle app);
 
 // Keeps the control window alive when the user closes it.

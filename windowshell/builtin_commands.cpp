@@ -135,6 +135,13 @@ void registerWindowQueries(CommandRegistry& registry, WindowShell& shell) {
     const auto monitor = AppHandle(shell).primaryMonitor();
     return monitor ? monitorJson(*monitor) : json(nullptr);
   });
+  registry.add("plugin:window|available_monitors", RunOn::EventLoop, [&shell](const Invocation&) {
+    json monitors = json::array();
+    for (const Monitor& monitor : AppHandle(shell).monitors()) {
+      monitors.push_back(monitorJson(monitor));
+    }
+    return monitors;
+  });
   registry.add("plugin:window|cursor_position", RunOn::EventLoop, [](const Invocation&) {
     const QPoint p = QCursor::pos();
     return json{{"x", p.x()}, {"y", p.y()}};

@@ -11,11 +11,7 @@ int toPhysical(double logical, double scale) {
   return static_cast<int>(std::lround(logical * scale));
 }
 
-}  // namespace
-
-std::optional<Monitor> primaryMonitor() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return std::nullopt;
+Monitor monitorOf(const QScreen* screen) {
   const double scale = screen->devicePixelRatio();
   const QRect all = screen->geometry();
   const QRect work = screen->availableGeometry();
@@ -31,6 +27,24 @@ std::optional<Monitor> primaryMonitor() {
   m.workHeight = static_cast<unsigned>(toPhysical(work.height(), scale));
   m.scaleFactor = scale;
   return m;
+}
+
+}  // namespace
+
+std::optional<Monitor> primaryMonitor() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return std::nullopt;
+  return monitorOf(screen);
+}
+
+std::vector<Monitor> allMonitors() {
+  std::vector<Monitor> monitors;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) monitors.push_back(monitorOf(primary));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) monitors.push_back(monitorOf(screen));
+  }
+  return monitors;
 }
 
 }  // namespace windowshell

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace windowshell {
 
@@ -17,5 +18,8 @@ struct Monitor {
 
 // The primary monitor, or nothing while the system reports no screen at all.
 std::optional<Monitor> primaryMonitor();
+
+// Every connected monitor, the primary one first.
+std::vector<Monitor> allMonitors();
 
 }  // namespace windowshell

@@ -14,6 +14,10 @@ Qt::WindowFlags withoutTaskbarButton();
 // lets a program take the foreground.
 void bringToForeground(QWidget& window);
 
+// Keeps the window out of screen captures, recordings and shares where the system can; the user
+// still sees it. Says nothing where it cannot.
+void keepOutOfScreenCapture(QWidget& window);
+
 // Before the application object exists: picks the windowing platform where the default one cannot
 // place, stack or pass clicks through the overlay (a Wayland session runs it through XWayland).
 // A platform the user chose (QT_QPA_PLATFORM) stays.

@@ -1,5 +1,6 @@
 #include <QWidget>
 
+#include "windowshell/capture_windows.h"
 #include "windowshell/foreground_windows.h"
 #include "windowshell/native_window.h"
 
@@ -13,6 +14,10 @@ Qt::WindowFlags withoutTaskbarButton() {
 void bringToForeground(QWidget& window) {
   requestForeground(reinterpret_cast<HWND>(window.winId()));
   window.activateWindow();  // Qt's own focus state follows
+}
+
+void keepOutOfScreenCapture(QWidget& window) {
+  excludeFromCapture(reinterpret_cast<HWND>(window.winId()), windowsBuild());
 }
 
 // Windows places, stacks and passes clicks through the overlay with its default platform.

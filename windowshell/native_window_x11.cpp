@@ -17,6 +17,9 @@ void bringToForeground(QWidget& window) {
   window.activateWindow();
 }
 
+// An X server lets every client read every window's pixels; nothing can be excluded.
+void keepOutOfScreenCapture(QWidget&) {}
+
 void chooseWindowPlatform() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
   // Wayland lets no window place itself over a monitor, stay above others or let clicks through

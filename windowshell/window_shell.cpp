@@ -53,6 +53,19 @@ std::optional<Monitor> AppHandle::primaryMonitor() const {
   return windowshell::primaryMonitor();
 }
 
+std::vector<Monitor> AppHandle::monitors() const {
+  return windowshell::allMonitors();
+}
+
+void AppHandle::addCommand(std::string identifier, CommandHandler handler) const {
+  shell_->addCommand(std::move(identifier), std::move(handler));
+}
+
+void AppHandle::emitTo(const std::string& label, const std::string& event,
+                       const nlohmann::json& payload) const {
+  shell_->emitTo(label, event, payload);
+}
+
 // How an event travels from page A to page B, hop by hop:
 // 1. B's listen() (pages/shared/event.js) registers a callback in B's call layer and the command
 //    "plugin:event|listen" records it with the EventRouter, under B's current document.
@@ -171,6 +184,16 @@ void WindowShell::addTray(TrayOptions options) {
 
 void WindowShell::watchMonitors(std::function<void()> changed) {
   monitorWatches_.push_back(std::make_unique<MonitorWatch>(std::move(changed)));
+}
+
+void WindowShell::addCommand(std::string identifier, CommandHandler handler) {
+  registry_.add(std::move(identifier), RunOn::EventLoop, std::move(handler));
+}
+
+void WindowShell::emitTo(const std::string& label, const std::string& event,
+                         const nlohmann::json& payload) {
+  events_->send(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                label);
 }
 
 Tray* WindowShell::tray(std::string_view id) const {

@@ -38,12 +38,19 @@ class AppHandle {
   Window* window(std::string_view label) const;
   const config::Configuration& config() const;
   std::optional<Monitor> primaryMonitor() const;
+  std::vector<Monitor> monitors() const;
   void requestExit(int code) const;
   // The shell keeps the icon until the process ends. Throws when it cannot be created.
   void createTray(TrayOptions options) const;
   // Calls `changed` on the main thread, once a burst of changes has settled, whenever a monitor
   // was added or removed, another became the primary one, or one's geometry or scale changed.
   void watchMonitors(std::function<void()> changed) const;
+  // A command of the application itself, run on the main thread; pages reach it as any other,
+  // within their grants.
+  void addCommand(std::string identifier, CommandHandler handler) const;
+  // Sends an event to the pages of the windows labelled `label`, as a page's emit_to would.
+  void emitTo(const std::string& label, const std::string& event,
+              const nlohmann::json& payload) const;
 
  private:
   WindowShell* shell_;
@@ -77,6 +84,8 @@ class WindowShell : public QObject, public ProcessControl {
   void addTray(TrayOptions options);
   Tray* tray(std::string_view id) const;
   void watchMonitors(std::function<void()> changed);
+  void addCommand(std::string identifier, CommandHandler handler);
+  void emitTo(const std::string& label, const std::string& event, const nlohmann::json& payload);
 
   // Lets every page finish what the user left open (bounded), then destroys every page, then
   // the profile, so that the pages' storage is written out.

@@ -1,9 +1,11 @@
-// The settings view: the fields the display configuration is built from, the start-at-login
-// and test-mode switches, and the message file.
+// The settings view: the controls of the settings table, the start-at-login switch and the
+// message file.
 import { invoke } from "./event-9h3ri8hZ.js";
-import { positionBoxes, sendConfig } from "./display-config-Y7Vdq8As.js";
+import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
 import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
+import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
+import { SETTINGS, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
 import { appendMessage, messages } from "./store-yu5JF294.js";
 
 // Each change is asked for once the one before it has answered: the facility runs its calls on
@@ -65,12 +67,19 @@ async function importMessages() {
   }
 }
 
+// Puts each setting's initial value into its control and sends the configuration on each change.
+function wireSettings() {
+  for (const setting of SETTINGS) {
+    writeSetting(setting, setting.initial);
+    watchSetting(setting, () => {
+      if (setting.inConfig) sendConfig();
+    });
+  }
+}
+
 export function wireSettingsView() {
-  const testModeEl = byId("test-mode");
-  testModeEl.addEventListener("click", () => {
-    setSwitch(testModeEl, !isOn(testModeEl));
-    sendConfig();
-  });
+  wireSettings();
+  wireScreenChoice();
 
   const autostartEl = byId("autostart");
   invoke("plugin:autostart|is_enabled").then(
@@ -81,9 +90,4 @@ export function wireSettingsView() {
 
   byId("export-msgs").addEventListener("click", exportMessages);
   byId("import-msgs").addEventListener("click", importMessages);
-
-  for (const id of ["min-interval", "max-interval", "duration", "font-size", "color", "outline"]) {
-    byId(id).addEventListener("input", () => sendConfig());
-  }
-  for (const box of positionBoxes()) box.addEventListener("change", () => sendConfig());
 }

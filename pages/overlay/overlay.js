@@ -1,4 +1,5 @@
 import { listen } from "./event-9h3ri8hZ.js";
+import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate-Rw2mYc5H.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
@@ -232,10 +233,23 @@ function onTimer() {
   timer = null;
   // A flash that throws on a malformed configuration must not end the chain.
   try {
-    startFlash(config.testMode === true);
+    if (restrictsFlashes(config)) {
+      askThenFlash();
+    } else {
+      startFlash(config.testMode === true);
+    }
   } finally {
     armWait(now);
   }
+}
+
+// A skipped flash is not kept for later; the chain goes on meanwhile. The answer comes within
+// milliseconds and still counts if the chain was not stopped and no test flash took the turn.
+function askThenFlash() {
+  mayShowScheduledFlash(config).then((allowed) => {
+    if (!allowed || timer === null || untilNextFlashAllowed(performance.now()) > 0) return;
+    startFlash(config.testMode === true);
+  });
 }
 
 // A test flash asked for too soon is shown as soon as it may be; asking again meanwhile adds none.

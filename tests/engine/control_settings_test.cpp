@@ -61,8 +61,31 @@ INSTANTIATE_TEST_SUITE_P(
                "positions", json({true, true, true, true, false, true})},
         Change{"BoxUnchecked", "click($('#pos-grid [data-pos=\"5\"]'))", "positions",
                json({true, false, true, true, false, false})},
-        Change{"TestMode", "click($('#test-mode'))", "testMode", true}),
+        Change{"TestMode", "click($('#test-mode'))", "testMode", true},
+        Change{"PauseInFullScreen", "click($('#pause-fullscreen'))", "pauseInFullScreen", true},
+        Change{"ActiveHours", "click($('#active-hours'))", "activeHours", true},
+        Change{"HoursFrom", "type($('#hours-from'), '22:00')", "activeHoursFrom", "22:00"},
+        Change{"EmptiedHoursTo", "type($('#hours-to'), '')", "activeHoursTo", ""}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ControlSettingsTest, TheScreenChoiceIsToldToTheNativeSideAndNotSentToTheOverlay) {
+  const json result = page(R"(
+    const select = $('#screen');
+    await new Promise((resolve) => {
+      const check = () => (select.options.length > 1 ? resolve() : setTimeout(check, 20));
+      check();
+    });
+    const entries = [...select.options].map((o) => [o.value, o.textContent]);
+    select.value = select.options[1].value;
+    select.dispatchEvent(new Event('change'));
+    return { entries, chosen: select.value };)");
+  ASSERT_GE(result["entries"].size(), 2u) << result.dump();
+  EXPECT_EQ(result["entries"][0], json::array({"", "Écran principal"}));
+  const std::string name = result["entries"][1][0];
+  EXPECT_EQ(result["entries"][1][1].get<std::string>().rfind(name + " — ", 0), 0u)
+      << result["entries"][1];
+  EXPECT_EQ(sent(), json::array()) << "the choice is no member of the display configuration";
+}
 
 TEST_F(ControlSettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
   page("const d = $('#duration'); type(d, ''); type(d, '2'); type(d, '25'); return true;");
@@ -88,6 +111,37 @@ TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
   EXPECT_EQ(bounds["duration"], json({"5", "1000", "12"}));
   EXPECT_EQ(bounds["font-size"], json({"10", "120", "35"}));
   EXPECT_EQ(bounds["stepped"], "120");
+}
+
+// The document shows each control at its initial value before the script runs; the settings
+// table that the script reads must say the same.
+TEST_F(ControlSettingsTest, TheDocumentHoldsTheInitialValuesOfTheSettingsTable) {
+  const json rows = page(R"(
+    const { SETTINGS } = await import('/assets/settings-table-Qm4cT7bs.js');
+    const request = new XMLHttpRequest();
+    request.open('GET', '/index.html', false);
+    request.send();
+    const doc = new DOMParser().parseFromString(request.responseText, 'text/html');
+    const inDocument = (setting) => {
+      const el = doc.getElementById(setting.control);
+      if (!el) return null;
+      switch (setting.type) {
+        case 'number': return Number(el.getAttribute('value'));
+        case 'color': return el.getAttribute('value');
+        case 'switch': return el.getAttribute('aria-checked') === 'true';
+        case 'shortcut': return el.dataset.shortcut ?? null;
+        case 'time': return el.getAttribute('value');
+        case 'screen': return (el.querySelector('option[selected]') ?? el.options[0]).value;
+        case 'positions':
+          return [...el.querySelectorAll('input[type="checkbox"]')]
+            .sort((a, b) => Number(a.dataset.pos) - Number(b.dataset.pos))
+            .map((box) => box.hasAttribute('checked'));
+        default: return `unknown type ${setting.type}`;
+      }
+    };
+    return SETTINGS.map((s) => ({ name: s.name, document: inDocument(s), initial: s.initial }));)");
+  ASSERT_GE(rows.size(), 8u);
+  for (const auto& row : rows) EXPECT_EQ(row["document"], row["initial"]) << row["name"];
 }
 
 TEST_F(ControlSettingsTest, TheTestModeSwitchFlipsBothWays) {

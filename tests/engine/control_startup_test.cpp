@@ -8,8 +8,10 @@ namespace control_test {
 namespace {
 
 const json kDefaultActive = {true, true, true, true, true, false, false};
-const json kConfigKeys = {"messages", "minInterval", "maxInterval", "durationMs", "positions",
-                          "fontSize", "color",       "outline",     "testMode",   "fontFamily"};
+const json kConfigKeys = {"messages",      "minInterval",       "maxInterval", "durationMs",
+                          "positions",     "fontSize",          "color",       "outline",
+                          "testMode",      "pauseInFullScreen", "activeHours", "activeHoursFrom",
+                          "activeHoursTo", "fontFamily"};
 
 json startupConfig(const json& messages) {
   return {{"messages", messages},
@@ -21,6 +23,10 @@ json startupConfig(const json& messages) {
           {"color", "#ffffff"},
           {"outline", "#222222"},
           {"testMode", false},
+          {"pauseInFullScreen", false},
+          {"activeHours", false},
+          {"activeHoursFrom", "08:00"},
+          {"activeHoursTo", "22:00"},
           {"fontFamily", "\"Times New Roman\", serif"}};
 }
 

@@ -6,11 +6,21 @@
 
 #include "app/facilities.h"
 #include "shell/control_window.h"
+#include "shell/overlay_commands.h"
 #include "tests/support/engine.h"
 #include "tests/support/page.h"
 #include "windowshell/web_page.h"
 
 namespace harness {
+namespace {
+
+// The pages' commands of the application, without placing any window: the overlay covers no
+// monitor, so a scheduled flash is never paused for a full-screen window here.
+void withOverlayCommands(windowshell::AppHandle app) {
+  shell::addOverlayCommands(app, std::make_shared<shell::OverlayPlacement>(app));
+}
+
+}  // namespace
 
 Shell::Shell() {
   auto started = testsupport::startEngineApplication();
@@ -30,7 +40,7 @@ void Shell::launch() {
   loaded_.clear();
   shell_ = std::make_unique<windowshell::WindowShell>(
       *config_, app::facilities(*config_),
-      windowshell::Hooks{.setup = {}, .windowEvent = shell::interceptClose});
+      windowshell::Hooks{.setup = withOverlayCommands, .windowEvent = shell::interceptClose});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -1,0 +1,114 @@
+// Every setting of the settings view, in one table: the display configuration, the view and the
+// stored record all read it. Adding a setting is one row here plus its control in index.html.
+//
+//   name        the member it travels as
+//   control     the id of its element in the page
+//   type        one of KINDS below: how its control is read, written and watched
+//   initial     its value at a start with nothing remembered
+//   remembered  kept across starts while the user asks for it
+//   inConfig    part of the display configuration sent to the overlay
+//
+// Start at login is not a row: the system holds it and the page only shows it.
+import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
+import { chooseScreen } from "./screen-choice-Kq3vT8wN.js";
+
+export const SETTINGS = [
+  { name: "minInterval", control: "min-interval", type: "number", initial: 8, remembered: true, inConfig: true },
+  { name: "maxInterval", control: "max-interval", type: "number", initial: 12, remembered: true, inConfig: true },
+  { name: "durationMs", control: "duration", type: "number", initial: 12, remembered: true, inConfig: true },
+  { name: "positions", control: "pos-grid", type: "positions", initial: [true, false, true, true, false, true], remembered: true, inConfig: true },
+  { name: "fontSize", control: "font-size", type: "number", initial: 35, remembered: true, inConfig: true },
+  { name: "color", control: "color", type: "color", initial: "#ffffff", remembered: true, inConfig: true },
+  { name: "outline", control: "outline", type: "color", initial: "#222222", remembered: true, inConfig: true },
+  { name: "testMode", control: "test-mode", type: "switch", initial: false, remembered: true, inConfig: true },
+  { name: "pauseInFullScreen", control: "pause-fullscreen", type: "switch", initial: false, remembered: true, inConfig: true },
+  { name: "activeHours", control: "active-hours", type: "switch", initial: false, remembered: true, inConfig: true },
+  { name: "activeHoursFrom", control: "hours-from", type: "time", initial: "08:00", remembered: true, inConfig: true },
+  { name: "activeHoursTo", control: "hours-to", type: "time", initial: "22:00", remembered: true, inConfig: true },
+  // The native side places the overlay: the choice is told to it, never sent to the overlay page.
+  { name: "screen", control: "screen", type: "screen", initial: "", remembered: true, inConfig: false },
+];
+
+function positionBoxes(grid) {
+  return [...grid.querySelectorAll('input[type="checkbox"]')].sort(
+    (a, b) => Number(a.dataset.pos) - Number(b.dataset.pos),
+  );
+}
+
+// A field the user emptied sends 0; values beyond the spinner's bounds travel as typed.
+function numberOf(input) {
+  const n = input.valueAsNumber;
+  return Number.isFinite(n) ? n : 0;
+}
+
+// read(el) -> value; write(el, value); watch(el, changed) calls changed() after each user change;
+// valid(value) says whether a remembered value can be put back into the control.
+const KINDS = {
+  number: {
+    read: numberOf,
+    write: (el, value) => {
+      el.value = String(value);
+    },
+    watch: (el, changed) => el.addEventListener("input", changed),
+    valid: (value) => typeof value === "number" && Number.isFinite(value),
+  },
+  color: {
+    read: (el) => el.value,
+    write: (el, value) => {
+      el.value = value;
+    },
+    watch: (el, changed) => el.addEventListener("input", changed),
+    valid: (value) => typeof value === "string" && /^#[0-9a-f]{6}$/i.test(value),
+  },
+  // "HH:MM" as the field gives it; an emptied field travels as "" (and then restricts nothing).
+  time: {
+    read: (el) => el.value,
+    write: (el, value) => {
+      el.value = value;
+    },
+    watch: (el, changed) => el.addEventListener("input", changed),
+    valid: (value) => typeof value === "string" && /^(\d\d:\d\d(:\d\d)?)?$/.test(value),
+  },
+  // A monitor's name, "" for the primary one. Writing it chooses it: the native side is told.
+  screen: {
+    read: (el) => el.value,
+    write: chooseScreen,
+    watch: (el, changed) => el.addEventListener("change", changed),
+    valid: (value) => typeof value === "string",
+  },
+  switch: {
+    read: isOn,
+    write: setSwitch,
+    watch: (el, changed) =>
+      el.addEventListener("click", () => {
+        setSwitch(el, !isOn(el));
+        changed();
+      }),
+    valid: (value) => typeof value === "boolean",
+  },
+  positions: {
+    read: (grid) => positionBoxes(grid).map((box) => box.checked),
+    write: (grid, value) => positionBoxes(grid).forEach((box, i) => (box.checked = value[i])),
+    watch: (grid, changed) => {
+      for (const box of positionBoxes(grid)) box.addEventListener("change", changed);
+    },
+    valid: (value) =>
+      Array.isArray(value) && value.length === 6 && value.every((v) => typeof v === "boolean"),
+  },
+};
+
+export function readSetting(setting) {
+  return KINDS[setting.type].read(byId(setting.control));
+}
+
+export function writeSetting(setting, value) {
+  KINDS[setting.type].write(byId(setting.control), value);
+}
+
+export function watchSetting(setting, changed) {
+  KINDS[setting.type].watch(byId(setting.control), changed);
+}
+
+export function isValidSetting(setting, value) {
+  return KINDS[setting.type].valid(value);
+}

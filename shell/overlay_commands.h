@@ -1,0 +1,20 @@
+// What the pages may ask of the overlay: which monitor it covers (the control page) and whether
+// a scheduled flash may be shown now (the overlay page).
+#pragma once
+
+#include <memory>
+
+#include "shell/overlay_placement.h"
+#include "windowshell/window_shell.h"
+
+namespace shell {
+
+// plugin:overlay|choose_screen {name}: an empty name is the primary monitor.
+// plugin:overlay|may_flash {pauseInFullScreen, activeHours}: true or false.
+void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement);
+
+// Tells the control page that the monitors changed (event qmr-monitors, empty payload); it asks
+// for the list again.
+void announceMonitorChange(windowshell::AppHandle app);
+
+}  // namespace shell

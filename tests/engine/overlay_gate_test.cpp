@@ -1,0 +1,66 @@
+// Scheduled flashes under the active hours and the full-screen pause: the overlay asks the
+// native side once per scheduled flash while a setting restricts flashes; a refused flash is
+// skipped, never painted and never kept for later, and the chain goes on. Test flashes never ask.
+#include <cstdio>
+#include <ctime>
+
+#include "overlay_fixture.h"
+
+namespace overlay_test {
+namespace {
+
+// "HH:MM" of the local time `minutesFromNow` minutes from now, as a time field gives it.
+std::string localTimeIn(int minutesFromNow) {
+  const std::time_t then = std::time(nullptr) + minutesFromNow * 60;
+  std::tm local{};
+  localtime_r(&then, &local);
+  char text[6];
+  std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+  return text;
+}
+
+// The members the control page sends for "Plages horaires" switched on.
+json hours(int fromMinutes, int toMinutes) {
+  return {{"activeHours", true},
+          {"activeHoursFrom", localTimeIn(fromMinutes)},
+          {"activeHoursTo", localTimeIn(toMinutes)}};
+}
+
+const json kOneMessage = {{"messages", {"Un"}}, {"minInterval", 2}, {"maxInterval", 2}};
+
+TEST_F(OverlayTest, OutsideTheActiveHoursAScheduledFlashIsSkippedAndTheChainGoesOn) {
+  holdTimers();
+  send({{"qmr-config", kOneMessage},
+        {"qmr-config", hours(120, 180)},
+        {"qmr-start", json::object()}});
+  fireTimer();
+  EXPECT_EQ(pendingDelays().size(), 1u) << "the next wait is armed all the same";
+
+  // Within the hours the next firing shows: the answers come in order, so by then the first was
+  // a refusal, and it was not kept for later.
+  send("qmr-config", hours(-60, 60));
+  fireTimer();
+  waitFor("__probe.flashes.length >= 1");
+  EXPECT_EQ(overlay("__probe.flashes.map((flash) => flash.text)"), json::array({"Un"}));
+  EXPECT_EQ(pendingDelays().size(), 1u);
+}
+
+TEST_F(OverlayTest, ATestFlashIsShownOutsideTheActiveHours) {
+  send({{"qmr-config", kOneMessage}, {"qmr-config", hours(120, 180)}});
+  send("qmr-flash-now");
+  waitFor("__probe.flashes.length === 1");
+}
+
+// The harness lays the overlay over no monitor: nothing can be in front of it, so the asked
+// flash is shown.
+TEST_F(OverlayTest, WithThePauseOnTheAnswerIsAwaitedThenTheFlashShown) {
+  holdTimers();
+  send({{"qmr-config", kOneMessage},
+        {"qmr-config", {{"pauseInFullScreen", true}}},
+        {"qmr-start", json::object()}});
+  fireTimer();
+  waitFor("__probe.flashes.length === 1");
+}
+
+}  // namespace
+}  // namespace overlay_test
