@@ -1,7 +1,8 @@
 // One running program per user and data folder. The first start listens on a local socket named
 // after the data folder; a later start sends it one request and ends.
 //
-// The protocol is one word per line each way: a request ("reveal", "quit") and the answer "ok",
+// The protocol is one word per line each way: a request ("reveal", "quit", and "toggle", "pause",
+// "resume" for flashing) and the answer "ok",
 // or "unknown" for a word the running program does not know.
 #pragma once
 

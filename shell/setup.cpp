@@ -8,9 +8,9 @@
 
 namespace shell {
 
-void setup(windowshell::AppHandle app) {
+void setup(windowshell::AppHandle app, Power& power) {
   followPrimaryMonitor(app, placeOverlay(app));
-  createTrayIcon(app);
+  createTrayIcon(app, power);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);
 }

@@ -347,7 +347,7 @@ static QString homesFolder() {
 }
 
 App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
-         const std::optional<std::string>& program) {
+         const std::optional<std::string>& program, const QStringList& arguments) {
   if (home) {
     home_ = *home;
   } else {
@@ -369,7 +369,7 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   }
   process_.setProcessEnvironment(env);
-  process_.start(QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE)), {});
+  process_.start(QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE)), arguments);
   if (!process_.waitForStarted()) throw std::runtime_error("quilmara did not start");
 }
 

@@ -99,10 +99,11 @@ inline XSession& x() {
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones;
-  // the one this build made unless `program` names another.
+  // the one this build made unless `program` names another; `arguments` on its command line.
   explicit App(std::optional<std::string> home = std::nullopt,
                const QStringList& extraEnvironment = {},
-               const std::optional<std::string>& program = std::nullopt);
+               const std::optional<std::string>& program = std::nullopt,
+               const QStringList& arguments = {});
   ~App();
 
   const std::string& home() const { return home_; }

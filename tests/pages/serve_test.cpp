@@ -71,6 +71,8 @@ TEST(Serve, ChoosesTheMimeTypeOfEveryPackagedFile) {
       {"/assets/self-update-i4w5sLA_.js", "text/javascript"},
       {"/assets/dom-0x7p5zw1.js", "text/javascript"},
       {"/assets/settings-table-Qm4cT7bs.js", "text/javascript"},
+      {"/assets/settings-store-Tz5wLr2e.js", "text/javascript"},
+      {"/assets/power-Hn3vK8aD.js", "text/javascript"},
       {"/assets/main-Ysz8aIwE.css", "text/css"},
       {"/fonts/fraunces-400.woff2", "application/font-woff"},
       {"/fonts/fraunces-400-italic.woff2", "application/font-woff"},
