@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/configuration_thread.h"
 #include "app/facilities.h"
 #include "app/single_instance.h"
@@ -24,17 +25,31 @@ int main(int argc, char** argv) {
   windowshell::drawInSoftware();
   QApplication application(argc, argv);
   try {
-    // A later start on the same data folder only brings the running program to the front.
+    // A later start on the same data folder only passes its request to the running program.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments()) {
+      arguments.push_back(argument.toStdString());
+    }
+    const app::StartRequest request = app::startRequest(arguments);
     const auto instance =
-        app::SingleInstance::claim(windowshell::dataFolder(configuration), "reveal");
+        app::SingleInstance::claim(windowshell::dataFolder(configuration), request.word);
     if (!instance) return 0;
-    windowshell::WindowShell shell(configuration, facilities,
-                                   {.setup = shell::setup, .windowEvent = shell::onWindowEvent});
+    shell::Power power;
+    if (request.atStart) power.request(*request.atStart);
+    std::vector<windowshell::Facility> withPower = facilities;
+    withPower.push_back(shell::powerFacility(power));
+    windowshell::WindowShell shell(
+        configuration, withPower,
+        {.setup = [&power](windowshell::AppHandle app) { shell::setup(app, power); },
+         .windowEvent = shell::onWindowEvent});
     windowshell::quitCleanlyOnSystemRequest([&shell](int code) { shell.requestExit(code); });
     windowshell::quitCleanlyOnPlatformQuit([&shell](int code) { shell.requestExit(code); });
     instance->onRequest("reveal",
                         [&shell] { shell::revealControlWindow(windowshell::AppHandle(shell)); });
     instance->onRequest("quit", [&shell] { shell.requestExit(0); });
+    instance->onRequest("toggle", [&power] { power.request(shell::PowerRequest::Toggle); });
+    instance->onRequest("pause", [&power] { power.request(shell::PowerRequest::Pause); });
+    instance->onRequest("resume", [&power] { power.request(shell::PowerRequest::Resume); });
     return shell.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());

@@ -2,9 +2,9 @@
 // and listens on a local socket that only its user can reach; a later start finds the lock held,
 // sends the holder one request and ends.
 //
-// The protocol is one word per line each way: a request ("reveal", "quit") and the answer "ok",
-// or "unknown" for a word the running program does not know. Connections from another user are
-// closed unanswered.
+// The protocol is one word per line each way: a request ("reveal", "quit", and "toggle", "pause",
+// "resume" for flashing) and the answer "ok", or "unknown" for a word the running program does not
+// know. Connections from another user are closed unanswered.
 #pragma once
 
 #include <QObject>

@@ -49,6 +49,7 @@ const std::vector<FacilityCommands>& grantedCommands() {
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
         "resolve_directory"}},
+      {"power", {"report", "set_shortcut"}},
       {"resources", {"close"}},
       {"tray",
        {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",

@@ -10,4 +10,12 @@ Icon programIcon() {
   return icon;
 }
 
+Icon pausedProgramIcon() {
+  Icon icon;
+  icon.rgba = {
+#include "icon_16_paused.inc"
+  };
+  return icon;
+}
+
 }  // namespace config

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-void setup(windowshell::AppHandle app) {
+void setup(windowshell::AppHandle app, Power& power) {
   auto placement = std::make_shared<OverlayPlacement>(app);
   placement->place();
   app.watchMonitors([app, placement] {
@@ -18,7 +18,7 @@ void setup(windowshell::AppHandle app) {
     announceMonitorChange(app);
   });
   addOverlayCommands(app, placement);
-  createTrayIcon(app);
+  createTrayIcon(app, power);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);
 }

@@ -1,13 +1,15 @@
 // The application's own native behaviour: the setup step and the window-event hook.
 #pragma once
 
+#include "shell/power.h"
 #include "windowshell/window_shell.h"
 
 namespace shell {
 
 // Overlay placement (kept over the chosen or the primary monitor from then on) and the overlay's
-// commands, then the tray icon, then the start-up line. Throws on failure.
-void setup(windowshell::AppHandle app);
+// commands, then the tray icon, then the start-up line. The tray mirrors `power` from then on.
+// Throws on failure.
+void setup(windowshell::AppHandle app, Power& power);
 
 // Keeps the control window alive when the user closes it.
 void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event);

@@ -5,15 +5,18 @@
 
 namespace shell {
 
-void createTrayIcon(windowshell::AppHandle app) {
+void createTrayIcon(windowshell::AppHandle app, Power& power) {
   using windowshell::TrayEvent;
   windowshell::TrayOptions options;
   options.id = "main-tray";
-  options.tooltip = "Quilmara";
+  options.tooltip = trayTooltip(power.running());
   options.icon = app.config().defaultIcon();
-  options.menu = {{"show", "Afficher Quilmara"}, {"quit", "Quitter"}};
-  options.onMenu = [app](const std::string& id) {
+  options.menu = {{"show", "Afficher Quilmara"},
+                  {"power", powerMenuText(power.running())},
+                  {"quit", "Quitter"}};
+  options.onMenu = [app, &power](const std::string& id) {
     if (id == "show") revealControlWindow(app);
+    if (id == "power") power.request(PowerRequest::Toggle);
     if (id == "quit") app.requestExit(0);
   };
   options.onEvent = [app](const TrayEvent& event) {
@@ -25,6 +28,7 @@ void createTrayIcon(windowshell::AppHandle app) {
     if (!available) keepControlWindowReachable(app);
   };
   app.createTray(std::move(options));
+  power.attach(app);
 }
 
 }  // namespace shell

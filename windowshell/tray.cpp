@@ -78,6 +78,7 @@ Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_
   }
   for (const auto& [id, text] : options_.menu) {
     QAction* action = menu_->addAction(QString::fromStdString(text));
+    actions_[id] = action;
     connect(action, &QAction::triggered, this, [this, id = id] {
       if (options_.onMenu) options_.onMenu(id);
     });
@@ -97,6 +98,19 @@ Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_
 Tray::~Tray() {
   qApp->removeEventFilter(this);
   if (icon_) icon_->hide();
+}
+
+void Tray::setMenuText(const std::string& menuId, const std::string& text) {
+  const auto action = actions_.find(menuId);
+  if (action != actions_.end()) action->second->setText(QString::fromStdString(text));
+}
+
+void Tray::setTooltip(const std::string& tooltip) {
+  icon_->setToolTip(QString::fromStdString(tooltip));
+}
+
+void Tray::setImage(const config::Icon& image) {
+  icon_->setIcon(toQIcon(image));
 }
 
 bool Tray::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "config/config.h"
 
+class QAction;
 class QMenu;
 class QMouseEvent;
 
@@ -52,6 +54,10 @@ class Tray : public QObject {
   ~Tray() override;
 
   const std::string& id() const { return options_.id; }
+  // Change what the icon shows while the program runs.
+  void setMenuText(const std::string& menuId, const std::string& text);
+  void setTooltip(const std::string& tooltip);
+  void setImage(const config::Icon& image);
   QSystemTrayIcon& icon() { return *icon_; }
 
  protected:
@@ -65,6 +71,7 @@ class Tray : public QObject {
 
   TrayOptions options_;
   std::unique_ptr<QMenu> menu_;
+  std::map<std::string, QAction*> actions_;
   std::unique_ptr<QSystemTrayIcon> icon_;
   bool available_ = true;
 };

@@ -45,6 +45,15 @@ void AppHandle::createTray(TrayOptions options) const {
   shell_->addTray(std::move(options));
 }
 
+Tray* AppHandle::tray(std::string_view id) const {
+  return shell_->tray(id);
+}
+
+void AppHandle::sendEvent(const std::string& event, const std::string& payloadJson,
+                          const std::string& label) const {
+  shell_->sendEvent(event, payloadJson, label);
+}
+
 void AppHandle::watchMonitors(std::function<void()> changed) const {
   shell_->watchMonitors(std::move(changed));
 }
@@ -201,6 +210,11 @@ Tray* WindowShell::tray(std::string_view id) const {
     if (tray->id() == id) return tray.get();
   }
   return nullptr;
+}
+
+void WindowShell::sendEvent(const std::string& event, const std::string& payloadJson,
+                            const std::string& label) {
+  events_->send(event, payloadJson, label);
 }
 
 void WindowShell::closePages() {

@@ -4,8 +4,10 @@ import { wireDeleteDialog } from "./delete-dialog-dl7kvllM.js";
 import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId } from "./dom-0x7p5zw1.js";
 import { showMessages, wireMessagesView } from "./messages-view-4vCA_2X8.js";
+import { listenForPowerRequests, switchPower, wirePower } from "./power-Hn3vK8aD.js";
 import { runSelfUpdate } from "./self-update-i4w5sLA_.js";
-import { wireSettingsView } from "./settings-view-8gdtnfxL.js";
+import { loadRemembered } from "./settings-store-Tz5wLr2e.js";
+import { holdShortcut, wireSettingsView } from "./settings-view-8gdtnfxL.js";
 import { loadMessages } from "./store-yu5JF294.js";
 
 function showView(id) {
@@ -16,16 +18,22 @@ function showView(id) {
 
 function start() {
   loadMessages();
+  const remembered = loadRemembered();
   wireDeleteDialog();
   wireMessagesView();
-  wireSettingsView();
+  wirePower();
+  wireSettingsView(remembered?.settings);
   byId("to-settings").addEventListener("click", () => showView("view-settings"));
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
 
   showMessages();
   sendConfig();
+  // Flashing that was on when the settings were last remembered goes on.
+  if (remembered?.running) switchPower(true);
   runSelfUpdate();
   console.log("[quilmara] control ready · backend online");
+  holdShortcut();
+  listenForPowerRequests();
 }
 
 start();

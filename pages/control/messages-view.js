@@ -1,16 +1,14 @@
-// The messages view: the list's rows with their edit and delete actions, the counts, the power
-// switch and the test button.
+// The messages view: the list's rows with their edit and delete actions, the counts and the test
+// button. The power switch next to them is power.js.
 import { confirmDelete } from "./delete-dialog-dl7kvllM.js";
 import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId } from "./dom-0x7p5zw1.js";
+import { setRunning } from "./power-Hn3vK8aD.js";
 import { appendMessage, messages, removeMessage, saveMessages } from "./store-yu5JF294.js";
 
-let running = false;
 let listEl;
 let countActiveEl;
 let countTotalEl;
-let powerEl;
-let powerLabelEl;
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 const ENTRANCE_STEP_MS = 28;
@@ -79,13 +77,6 @@ function showEmpty() {
   empty.className = "msg-empty";
   empty.textContent = "Aucun message — cliquez « Ajouter » pour commencer.";
   listEl.replaceChildren(empty);
-}
-
-function setRunning(state) {
-  running = state;
-  powerEl.setAttribute("aria-checked", String(state));
-  powerLabelEl.textContent = state ? "Actif" : "En pause";
-  powerLabelEl.classList.toggle("running", state);
 }
 
 // Returns the row and the function that puts it in edit mode.
@@ -234,16 +225,6 @@ export function wireMessagesView() {
   listEl = byId("msg-list");
   countActiveEl = byId("count-active");
   countTotalEl = byId("count-total");
-  powerEl = byId("power");
-  powerLabelEl = byId("power-label");
-  running = false;
-
-  powerEl.addEventListener("click", async () => {
-    const on = !running;
-    setRunning(on);
-    await sendConfig();
-    await sendCommand(on ? "qmr-start" : "qmr-stop");
-  });
   byId("add-msg").addEventListener("click", addMessage);
   byId("test-now").addEventListener("click", async () => {
     await sendConfig();

@@ -27,6 +27,8 @@ export const SETTINGS = [
   { name: "activeHoursTo", control: "hours-to", type: "time", initial: "22:00", remembered: true, inConfig: true },
   // The native side places the overlay: the choice is told to it, never sent to the overlay page.
   { name: "screen", control: "screen", type: "screen", initial: "", remembered: true, inConfig: false },
+  { name: "pauseShortcut", control: "pause-shortcut", type: "shortcut", initial: "Ctrl+Alt+Shift+P", remembered: true, inConfig: false },
+  { name: "rememberSettings", control: "remember-settings", type: "switch", initial: false, remembered: true, inConfig: false },
 ];
 
 function positionBoxes(grid) {
@@ -39,6 +41,71 @@ function positionBoxes(grid) {
 function numberOf(input) {
   const n = input.valueAsNumber;
   return Number.isFinite(n) ? n : 0;
+}
+
+// A combination as the native side takes it: "Ctrl+Alt+Shift+P", modifiers in this order, then a
+// letter, a digit, an F-key or Space; "" for none. At least one of Ctrl, Alt and Super.
+const SHORTCUT = /^(Ctrl\+)?(Alt\+)?(Shift\+)?(Super\+)?([A-Z0-9]|F[1-9]|F1[0-9]|F2[0-4]|Space)$/;
+const isShortcut = (text) =>
+  text === "" || (SHORTCUT.test(text) && /^(Ctrl|Alt|Super)\+|\+Super\+/.test(text));
+
+// The key of a key press, or null for one a shortcut cannot end with. Letters are taken as the
+// layout names them, the others by their place on the keyboard.
+function shortcutKey(event) {
+  if (/^[a-z]$/i.test(event.key)) return event.key.toUpperCase();
+  const code = /^(?:Digit([0-9])|(F[0-9]{1,2})|(Space))$/.exec(event.code);
+  if (!code) return null;
+  const key = code[1] ?? code[2] ?? code[3];
+  return SHORTCUT.test(`Ctrl+${key}`) ? key : null;
+}
+
+function shortcutOf(event) {
+  if (!event.ctrlKey && !event.altKey && !event.metaKey) return null;
+  const key = shortcutKey(event);
+  if (key === null) return null;
+  const parts = [];
+  if (event.ctrlKey) parts.push("Ctrl");
+  if (event.altKey) parts.push("Alt");
+  if (event.shiftKey) parts.push("Shift");
+  if (event.metaKey) parts.push("Super");
+  return [...parts, key].join("+");
+}
+
+// How the field shows a combination.
+const shortcutText = (shortcut) => (shortcut === "" ? "aucun" : shortcut.replace("Shift", "Maj"));
+
+function showShortcut(field, shortcut) {
+  field.dataset.shortcut = shortcut;
+  field.textContent = shortcutText(shortcut);
+  field.classList.remove("recording");
+}
+
+// A click starts recording; the next combination with Ctrl, Alt or Super is taken, Échap
+// cancels, Retour arrière leaves no shortcut. Leaving the field cancels too.
+function recordShortcuts(field, changed) {
+  field.addEventListener("click", () => {
+    field.classList.add("recording");
+    field.textContent = "…";
+    field.focus();
+  });
+  field.addEventListener("keydown", (event) => {
+    if (!field.classList.contains("recording")) return;
+    event.preventDefault();
+    if (event.key === "Escape") {
+      showShortcut(field, field.dataset.shortcut);
+    } else if (event.key === "Backspace") {
+      showShortcut(field, "");
+      changed();
+    } else {
+      const shortcut = shortcutOf(event);
+      if (shortcut === null) return;
+      showShortcut(field, shortcut);
+      changed();
+    }
+  });
+  field.addEventListener("blur", () => {
+    if (field.classList.contains("recording")) showShortcut(field, field.dataset.shortcut);
+  });
 }
 
 // read(el) -> value; write(el, value); watch(el, changed) calls changed() after each user change;
@@ -85,6 +152,12 @@ const KINDS = {
         changed();
       }),
     valid: (value) => typeof value === "boolean",
+  },
+  shortcut: {
+    read: (field) => field.dataset.shortcut ?? "",
+    write: showShortcut,
+    watch: recordShortcuts,
+    valid: (value) => typeof value === "string" && isShortcut(value),
   },
   positions: {
     read: (grid) => positionBoxes(grid).map((box) => box.checked),

@@ -1,11 +1,13 @@
-// The settings view: the controls of the settings table, the start-at-login switch and the
-// message file.
+// The settings view: the controls of the settings table (with the global shortcut and the
+// remembering of the settings), the start-at-login switch and the message file.
 import { invoke } from "./event-9h3ri8hZ.js";
 import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
 import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
+import { followRunning, isRunning } from "./power-Hn3vK8aD.js";
 import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
-import { SETTINGS, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
+import { forgetRemembered, saveRemembered } from "./settings-store-Tz5wLr2e.js";
+import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
 import { appendMessage, messages } from "./store-yu5JF294.js";
 
 // Each change is asked for once the one before it has answered: the facility runs its calls on
@@ -67,18 +69,54 @@ async function importMessages() {
   }
 }
 
-// Puts each setting's initial value into its control and sends the configuration on each change.
-function wireSettings() {
-  for (const setting of SETTINGS) {
-    writeSetting(setting, setting.initial);
-    watchSetting(setting, () => {
-      if (setting.inConfig) sendConfig();
-    });
+const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);
+const remembering = () => readSetting(settingNamed("rememberSettings"));
+
+function remember() {
+  const values = {};
+  for (const setting of SETTINGS) values[setting.name] = readSetting(setting);
+  saveRemembered(values, isRunning());
+}
+
+// Asks the native side to hold the field's combination; "indisponible" under the field when the
+// system refuses it (the previous one is released either way).
+export async function holdShortcut() {
+  const shortcut = readSetting(settingNamed("pauseShortcut"));
+  let held = false;
+  try {
+    ({ held } = await invoke("plugin:power|set_shortcut", { shortcut }));
+  } catch (error) {
+    console.error("[quilmara] shortcut not set:", error);
+  }
+  if (!held) console.warn(`[quilmara] shortcut ${shortcut} unavailable`);
+  byId("pause-shortcut-status").textContent = held ? "" : "indisponible";
+}
+
+function settingChanged(setting) {
+  if (setting.inConfig) sendConfig();
+  if (setting.name === "pauseShortcut") holdShortcut();
+  if (remembering()) {
+    remember();
+  } else if (setting.name === "rememberSettings") {
+    forgetRemembered();
   }
 }
 
-export function wireSettingsView() {
-  wireSettings();
+// Puts each setting's remembered value, else its initial one, into its control, and follows
+// every change.
+function wireSettings(remembered) {
+  for (const setting of SETTINGS) {
+    const value = setting.name in remembered ? remembered[setting.name] : setting.initial;
+    writeSetting(setting, value);
+    watchSetting(setting, () => settingChanged(setting));
+  }
+  followRunning(() => {
+    if (remembering()) remember();
+  });
+}
+
+export function wireSettingsView(remembered = {}) {
+  wireSettings(remembered);
   wireScreenChoice();
 
   const autostartEl = byId("autostart");

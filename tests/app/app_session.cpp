@@ -361,7 +361,8 @@ static QString homesFolder() {
 }
 
 App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
-         const std::optional<std::string>& program, const QStringList& runner) {
+         const std::optional<std::string>& program, const QStringList& arguments,
+         const QStringList& runner) {
   if (home) {
     home_ = *home;
   } else {
@@ -385,9 +386,9 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
   process_.setProcessEnvironment(env);
   const QString executable = QString::fromStdString(program.value_or(QUILMARA_EXECUTABLE));
   if (runner.isEmpty()) {
-    process_.start(executable, {});
+    process_.start(executable, arguments);
   } else {
-    process_.start(runner.first(), runner.mid(1) << executable);
+    process_.start(runner.first(), runner.mid(1) << executable << arguments);
   }
   if (!process_.waitForStarted()) throw std::runtime_error("quilmara did not start");
 }

@@ -103,12 +103,13 @@ inline XSession& x() {
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones;
-  // the one this build made unless `program` names another; through `runner` when it names a
-  // command that runs the program given after it (setpriv, to run it as another user).
+  // the one this build made unless `program` names another; `arguments` on its command line;
+  // through `runner` when it names a command that runs the program given after it (setpriv, to
+  // run it as another user).
   explicit App(std::optional<std::string> home = std::nullopt,
                const QStringList& extraEnvironment = {},
                const std::optional<std::string>& program = std::nullopt,
-               const QStringList& runner = {});
+               const QStringList& arguments = {}, const QStringList& runner = {});
   ~App();
 
   const std::string& home() const { return home_; }

@@ -134,7 +134,7 @@ class SharedMachine {
       runner = {"setpriv", QStringLiteral("--reuid=%1").arg(user_),
                 QStringLiteral("--regid=%1").arg(user_), "--clear-groups", "--"};
     }
-    return std::make_unique<App>(home(), environment, std::nullopt, runner);
+    return std::make_unique<App>(home(), environment, std::nullopt, QStringList{}, runner);
   }
 
  private:

@@ -55,7 +55,7 @@ TEST_F(TrayHost, TheIconComesBackWhenTheTrayRestarts) {
   EXPECT_TRUE(pollUntil([&] { return reachable(control); }));
 
   // The new icon works like the first: its menu reveals, a click hides.
-  chooseMenuEntry(openTrayMenu(app.pid()), 0, 2);
+  chooseMenuEntry(openTrayMenu(app.pid()), kShowEntry, kTrayEntries);
   EXPECT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   clickIcon(app);
   EXPECT_TRUE(pollUntil([&] { return hidden(control); }));
@@ -75,7 +75,7 @@ TEST_F(TrayHost, WhileThereIsNoTrayClosingMinimisesInsteadOfHiding) {
   x().stopWindowManager();
   x().startWindowManager();
   ASSERT_TRUE(pollUntil([&] { return trayIcon(app.pid()).has_value(); }));
-  chooseMenuEntry(openTrayMenu(app.pid()), 0, 2);
+  chooseMenuEntry(openTrayMenu(app.pid()), kShowEntry, kTrayEntries);
   ASSERT_TRUE(pollUntil([&] { return x().isViewable(control) && x().hasFocus(control); }));
   closeWithAltF4(control);
   EXPECT_TRUE(pollUntil([&] { return hidden(control); }));

@@ -89,7 +89,7 @@ void chooseMenuEntry(const std::string& menu, int index, int count) {
 void quitFromTheMenu(App& app) {
   const std::string menu = openTrayMenu(app.pid());
   ASSERT_FALSE(menu.empty());
-  chooseMenuEntry(menu, 1, 2);
+  chooseMenuEntry(menu, kQuitEntry, kTrayEntries);
 }
 
 const std::vector<WayOut>& waysOut() {

@@ -18,6 +18,8 @@ std::optional<std::string> trayIcon(qint64 pid);
 std::string openTrayMenu(qint64 pid);
 // Clicks entry `index` of a menu of `count` entries.
 void chooseMenuEntry(const std::string& menu, int index, int count);
+// The tray menu's entries, from the top: "Afficher Quilmara", the pause entry, "Quitter".
+inline constexpr int kShowEntry = 0, kPowerEntry = 1, kQuitEntry = 2, kTrayEntries = 3;
 // Chooses "Quitter" in the tray icon's menu.
 void quitFromTheMenu(App& app);
 

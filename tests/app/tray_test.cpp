@@ -47,7 +47,7 @@ class Tray : public testing::Test {
     ASSERT_TRUE(trayIcon(app_->pid()).has_value());
     icon_ = *trayIcon(app_->pid());
     // Every test starts from a control window in front with the focus.
-    if (!shown()) chooseMenuEntry(openTrayMenu(app_->pid()), 0, 2);
+    if (!shown()) chooseMenuEntry(openTrayMenu(app_->pid()), kShowEntry, kTrayEntries);
     ASSERT_TRUE(pollUntil([] { return shown(); }));
   }
 
@@ -132,7 +132,7 @@ TEST_F(Tray, TheMiddleButtonDoesNothing) {
   const std::string menu = openTrayMenu(app_->pid());
   ASSERT_FALSE(menu.empty());
   EXPECT_TRUE(viewable());
-  chooseMenuEntry(menu, 0, 2);
+  chooseMenuEntry(menu, kShowEntry, kTrayEntries);
 }
 
 TEST_F(Tray, RestingThePointerOnTheIconShowsItsToolTip) {
@@ -175,7 +175,7 @@ TEST_F(Tray, TheRightButtonOpensTheMenuWhoseFirstEntryReveals) {
     ASSERT_FALSE(menu.empty());
     // Opening the menu toggles nothing.
     EXPECT_EQ(std::string(c.name) == "hidden", hidden());
-    chooseMenuEntry(menu, 0, 2);
+    chooseMenuEntry(menu, kShowEntry, kTrayEntries);
     EXPECT_TRUE(pollUntil([] { return shown() && !x().isIconic(control_); }));
     EXPECT_TRUE(pollUntil([&] { return !x().isViewable(menu); }));
   }

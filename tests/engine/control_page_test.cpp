@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
               "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
               "~12 ms = quilmaral ms Apparence Taille du texte px Couleur du texte Contour "
               "Positions à l'écran Général Démarrer à la connexion lancer avec l'ordinateur "
-              "Mode test messages bien visibles (~0,5 s) Exporter les messages enregistrer vos "
+              "Mode test messages bien visibles (~0,5 s) Raccourci pause activer ou suspendre "
+              // No X server here: the system gives no global keys.
+              "les messages de partout Ctrl+Alt+Maj+P indisponible Mémoriser les réglages "
+              "retrouver vos réglages au prochain démarrage Exporter les messages enregistrer vos "
               "messages dans un fichier Exporter Importer des messages ajouter des messages "
               "depuis un fichier Importer"},
         Shown{"#export-msgs.btn.ghost", "text", "Exporter"},

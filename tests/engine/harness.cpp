@@ -28,6 +28,7 @@ Shell::Shell() {
   dataHome_ = started.dataHome;
   configHome_ = started.configHome;
   config_ = std::make_unique<config::Configuration>(config::Configuration::build());
+  power_ = std::make_unique<shell::Power>();
   launch();
 }
 Shell& Shell::start() {
@@ -38,9 +39,16 @@ Shell& Shell::start() {
 void Shell::launch() {
   console_.clear();
   loaded_.clear();
+  std::vector<windowshell::Facility> facilities = app::facilities(*config_);
+  facilities.push_back(shell::powerFacility(*power_));
   shell_ = std::make_unique<windowshell::WindowShell>(
-      *config_, app::facilities(*config_),
-      windowshell::Hooks{.setup = withOverlayCommands, .windowEvent = shell::interceptClose});
+      *config_, facilities,
+      windowshell::Hooks{.setup =
+                             [this](windowshell::AppHandle app) {
+                               withOverlayCommands(app);
+                               power_->attach(app);
+                             },
+                         .windowEvent = shell::interceptClose});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/power.h"
 #include "tests/support/poll.h"
 #include "windowshell/window_shell.h"
 
@@ -51,6 +52,8 @@ class Shell {
   // URLs the pages asked the system to open (nothing is really opened in tests).
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   std::string configHome() const { return configHome_; }
+  // The native mirror of the control page's running state, as the program has it (no tray).
+  shell::Power& power() { return *power_; }
 
  private:
   Shell();
@@ -58,6 +61,7 @@ class Shell {
   void waitForLoad(const std::string& label);
 
   std::unique_ptr<config::Configuration> config_;
+  std::unique_ptr<shell::Power> power_;
   std::unique_ptr<windowshell::WindowShell> shell_;
   std::map<std::string, std::vector<ConsoleLine>> console_;
   std::map<std::string, std::vector<std::string>> initScripts_;

@@ -73,6 +73,8 @@ TEST(Serve, ChoosesTheMimeTypeOfEveryPackagedFile) {
       {"/assets/settings-table-Qm4cT7bs.js", "text/javascript"},
       {"/assets/screen-choice-Kq3vT8wN.js", "text/javascript"},
       {"/assets/flash-gate-Rw2mYc5H.js", "text/javascript"},
+      {"/assets/settings-store-Tz5wLr2e.js", "text/javascript"},
+      {"/assets/power-Hn3vK8aD.js", "text/javascript"},
       {"/assets/main-Ysz8aIwE.css", "text/css"},
       {"/fonts/fraunces-400.woff2", "application/font-woff"},
       {"/fonts/fraunces-400-italic.woff2", "application/font-woff"},

@@ -1,0 +1,65 @@
+// The power switch: the program's one running state. The tray entry, the global shortcut and the
+// words of a later start reach it through the native side, which only mirrors what this module
+// reports; each of them acts exactly as a click on the switch.
+import { invoke, listen } from "./event-9h3ri8hZ.js";
+import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
+import { byId } from "./dom-0x7p5zw1.js";
+
+let running = false;
+// The native side sends its requests once it has heard from the page; the page first listens.
+let listening = false;
+const followers = [];
+
+export const isRunning = () => running;
+
+// `follower(running)` runs after each change of the state.
+export function followRunning(follower) {
+  followers.push(follower);
+}
+
+function report() {
+  if (!listening) return;
+  invoke("plugin:power|report", { running }).catch((error) =>
+    console.error("[quilmara] running state not reported:", error),
+  );
+}
+
+export function setRunning(state) {
+  running = state;
+  byId("power").setAttribute("aria-checked", String(state));
+  const label = byId("power-label");
+  label.textContent = state ? "Actif" : "En pause";
+  label.classList.toggle("running", state);
+  report();
+  for (const follower of followers) follower(state);
+}
+
+// What a click on the switch does.
+export async function switchPower(on) {
+  setRunning(on);
+  await sendConfig();
+  await sendCommand(on ? "qmr-start" : "qmr-stop");
+}
+
+function act(action) {
+  if (action === "toggle") return switchPower(!running);
+  if (action === "pause" && running) return switchPower(false);
+  if (action === "resume" && !running) return switchPower(true);
+  return undefined;
+}
+
+export function wirePower() {
+  byId("power").addEventListener("click", () => switchPower(!running));
+}
+
+// Then reports the state, which tells the native side that requests can come.
+export async function listenForPowerRequests() {
+  try {
+    await listen("qmr-power", (event) => act(event.payload?.action));
+  } catch (error) {
+    console.error("[quilmara] power requests not heard:", error);
+    return;
+  }
+  listening = true;
+  report();
+}

@@ -1,0 +1,68 @@
+// The remembered settings: while the user asks for it ("Mémoriser les réglages"), the settings the
+// table marks as remembered and the power switch's state are kept in local storage next to the
+// message list, and the next start takes them back. A record that cannot be used is ignored and
+// never touches the message list.
+import { SETTINGS, isValidSetting } from "./settings-table-Qm4cT7bs.js";
+
+const STORE_KEY = "quilmara.settings.v1";
+const VERSION = 1;
+
+const warn = (why) => console.warn(`[quilmara] remembered settings ignored: ${why}`);
+
+// {settings: {name: value}, running} with only the usable values, or null.
+export function loadRemembered() {
+  let text = null;
+  try {
+    text = localStorage.getItem(STORE_KEY);
+  } catch {
+    return null;
+  }
+  if (text === null) return null;
+  let record;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    warn("not readable");
+    return null;
+  }
+  if (record === null || typeof record !== "object" || Array.isArray(record)) {
+    warn("not a record");
+    return null;
+  }
+  if (record.version !== VERSION) {
+    warn(`unknown version ${JSON.stringify(record.version)}`);
+    return null;
+  }
+  const stored = record.settings !== null && typeof record.settings === "object" ? record.settings : {};
+  const settings = {};
+  for (const setting of SETTINGS) {
+    if (!setting.remembered || !(setting.name in stored)) continue;
+    if (isValidSetting(setting, stored[setting.name])) {
+      settings[setting.name] = stored[setting.name];
+    } else {
+      warn(`${setting.name} holds ${JSON.stringify(stored[setting.name])}`);
+    }
+  }
+  return { settings, running: record.running === true };
+}
+
+// `values` holds every remembered setting by name.
+export function saveRemembered(values, running) {
+  const settings = {};
+  for (const setting of SETTINGS) {
+    if (setting.remembered) settings[setting.name] = values[setting.name];
+  }
+  try {
+    localStorage.setItem(STORE_KEY, JSON.stringify({ version: VERSION, settings, running }));
+  } catch (error) {
+    console.error("[quilmara] settings not remembered:", error);
+  }
+}
+
+export function forgetRemembered() {
+  try {
+    localStorage.removeItem(STORE_KEY);
+  } catch (error) {
+    console.error("[quilmara] remembered settings not deleted:", error);
+  }
+}
