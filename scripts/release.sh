@@ -10,6 +10,9 @@
 # and the file name of the download URL. minisign asks for the key's password itself; a key made
 # without one (minisign -G -W) signs unattended. On any failure DIR keeps no partial latest.json:
 # a latest.json already there stays as it was.
+# What would break updates is refused before anything is written: build metadata in V, numbers
+# past 64 bits, a file named latest.json or named like another file's signature, and a URL that
+# is not https or has a query or fragment.
 set -euo pipefail
 
 fail() {
@@ -54,14 +57,28 @@ for option in version notes secret-key base-url out; do
 done
 ((${#targets[@]})) || usage_fail "no TARGET=FILE given"
 
+# Build metadata is refused: the program's own version never carries it, so a release
+# "1.2.0+5" would look newer than the installed 1.2.0 at every start and install itself again.
+[[ $version != *+* ]] ||
+  fail "version '$version' carries build metadata (+...), which the program's version cannot hold"
 # Semantic Versioning 2.0.0, without a leading "v".
 number='(0|[1-9][0-9]*)'
 identifier='(0|[1-9][0-9]*|[0-9]*[A-Za-z-][0-9A-Za-z-]*)'
-semver="^$number\\.$number\\.$number(-$identifier(\\.$identifier)*)?(\\+[0-9A-Za-z-]+(\\.[0-9A-Za-z-]+)*)?\$"
+semver="^$number\\.$number\\.$number(-$identifier(\\.$identifier)*)?\$"
 [[ $version =~ $semver ]] || fail "version '$version' is not a semantic version (like 1.2.3)"
+# The updater holds major, minor and patch as unsigned 64-bit numbers; a larger one would make
+# every check fail.
+core=${version%%-*}
+for part in ${core//./ }; do
+  ((${#part} < 20)) || [[ ${#part} == 20 && ! $part > 18446744073709551615 ]] ||
+    fail "version '$version' has a number larger than 18446744073709551615"
+done
 [[ -f $notes && -r $notes ]] || fail "notes file '$notes' not found"
 [[ -f $secret_key && -r $secret_key ]] || fail "secret key '$secret_key' not found"
-[[ $base_url =~ ^https?://[^[:space:]]+$ ]] || fail "base URL '$base_url' is not an http(s) URL"
+# The updater fetches over https only, and each file's URL is the base URL, "/" and its name: a
+# query or a fragment in the base would end up before the name.
+[[ $base_url =~ ^https://[^/?#[:space:]]+(/[^?#[:space:]]*)?$ ]] ||
+  fail "base URL '$base_url' is not an https URL without a query or fragment"
 command -v minisign >/dev/null || fail "minisign is not installed"
 
 # One file may serve several targets (windows-x86_64-nsis and windows-x86_64); two different
@@ -75,10 +92,16 @@ for pair in "${targets[@]}"; do
   [[ -f $file && -r $file ]] || fail "file '$file' for $target not found"
   name=$(basename -- "$file")
   [[ $name != *[[:cntrl:]]* ]] || fail "file name '$name' holds a control character"
+  [[ $name != latest.json ]] || fail "file '$file' is named latest.json, the manifest's name"
   if [[ -n ${file_named[$name]:-} && ! ${file_named[$name]} -ef $file ]]; then
     fail "two different files are named $name"
   fi
   seen_target[$target]=1 file_named[$name]=$file
+done
+# Each file's signature is written beside it as NAME.minisig: no file may already bear that name.
+for name in "${!file_named[@]}"; do
+  [[ -z ${file_named[$name.minisig]:-} ]] ||
+    fail "the signature of $name would replace the file $name.minisig"
 done
 
 mkdir -p -- "$out" || fail "cannot create $out"

@@ -283,18 +283,67 @@ TEST_F(FacilityTest, TheReleaseCommandStopsWithAClearMessageAndNoPartialManifest
   testing::writeFile(work.path() / "notes.txt", "Corrections");
   testing::writeFile(work.path() / "setup.exe", "MZ");
   testing::writeFile(work.path() / "not-a-key", "untrusted comment: nothing\n");
+  testing::writeFile(work.path() / "setup.exe.minisig", "MZ");
+  std::filesystem::create_directories(work.path() / "dist");
+  testing::writeFile(work.path() / "dist" / "latest.json", "MZ");
   std::filesystem::create_directories(releases());
   testing::writeFile(releases() + "/latest.json", "the release before");
   const std::string notes = (work.path() / "notes.txt").string();
   const std::string key = signer.secretKey().string();
   const std::string file = "linux-x86_64=" + (work.path() / "setup.exe").string();
   const std::string base = server.url("/releases");
+  const auto withVersion = [&](const std::string& version) {
+    return std::vector<std::string>{"--version",    version,    "--notes",    notes,
+                                    "--secret-key", key,        "--base-url", base,
+                                    "--out",        releases(), file};
+  };
+  const auto withBaseUrl = [&](const std::string& url) {
+    return std::vector<std::string>{"--version",    "1.0.1",    "--notes",    notes,
+                                    "--secret-key", key,        "--base-url", url,
+                                    "--out",        releases(), file};
+  };
+  const auto withFiles = [&](const std::string& second) {
+    return std::vector<std::string>{"--version",    "1.0.1",    "--notes",    notes,
+                                    "--secret-key", key,        "--base-url", base,
+                                    "--out",        releases(), file,         second};
+  };
+  const std::string signatureNamed = (work.path() / "setup.exe.minisig").string();
+  const std::string manifestNamed = (work.path() / "dist" / "latest.json").string();
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string message;
   };
   const std::vector<Case> cases = {
+      {"build metadata", withVersion("1.2.0+5"),
+       "release.sh: version '1.2.0+5' carries build metadata (+...), which the program's version "
+       "cannot hold"},
+      {"build metadata after a pre-release", withVersion("1.2.0-rc.1+exp.sha.5114f85"),
+       "release.sh: version '1.2.0-rc.1+exp.sha.5114f85' carries build metadata (+...), which "
+       "the program's version cannot hold"},
+      {"a patch number past 64 bits", withVersion("1.0.99999999999999999999"),
+       "release.sh: version '1.0.99999999999999999999' has a number larger than "
+       "18446744073709551615"},
+      {"a major number one past 64 bits", withVersion("18446744073709551616.0.0-rc.1"),
+       "release.sh: version '18446744073709551616.0.0-rc.1' has a number larger than "
+       "18446744073709551615"},
+      {"a leading v", withVersion("v1.0.1"),
+       "release.sh: version 'v1.0.1' is not a semantic version (like 1.2.3)"},
+      {"an http base URL", withBaseUrl("http://127.0.0.1/releases"),
+       "release.sh: base URL 'http://127.0.0.1/releases' is not an https URL without a query or "
+       "fragment"},
+      {"a base URL with a query", withBaseUrl(base + "?channel=stable"),
+       "release.sh: base URL '" + base +
+           "?channel=stable' is not an https URL without a query or fragment"},
+      {"a base URL with a fragment", withBaseUrl(base + "#top"),
+       "release.sh: base URL '" + base + "#top' is not an https URL without a query or fragment"},
+      {"a base URL without a host", withBaseUrl("https:///releases"),
+       "release.sh: base URL 'https:///releases' is not an https URL without a query or "
+       "fragment"},
+      {"a file named latest.json", withFiles("windows-x86_64=" + manifestNamed),
+       "release.sh: file '" + manifestNamed + "' is named latest.json, the manifest's name"},
+      {"a file named like another one's signature", withFiles("windows-x86_64=" + signatureNamed),
+       "release.sh: the signature of setup.exe would replace the file setup.exe.minisig"},
       {"a version that is not SemVer",
        {"--version", "1.0", "--notes", notes, "--secret-key", key, "--base-url", base, "--out",
         releases(), file},
