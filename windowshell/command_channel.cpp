@@ -1,5 +1,6 @@
 #include "windowshell/command_channel.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +36,9 @@ std::string toUtf8(const QString& text) {
   return clean.toStdString();
 }
 
+// An update check and a download at a time, with room for a second page asking meanwhile.
+constexpr int kTransferThreads = 4;
+
 }  // namespace
 
 // Lets worker threads post to the channel for as long as it exists.
@@ -64,7 +68,9 @@ CommandChannel::CommandChannel(const config::Grants& grants, const CommandRegist
       registry_(registry),
       process_(process),
       key_(randomKey()),
-      mailbox_(std::make_shared<Mailbox>(this)) {}
+      mailbox_(std::make_shared<Mailbox>(this)) {
+  transfers_.setMaxThreadCount(kTransferThreads);
+}
 
 CommandChannel::~CommandChannel() {
   stop_.request_stop();
@@ -73,11 +79,14 @@ CommandChannel::~CommandChannel() {
     mailbox_->channel = nullptr;
   }
   workers_.waitForDone();
+  transfers_.waitForDone();
 }
 
 bool CommandChannel::stopWorkers(std::chrono::milliseconds grace) {
   stop_.request_stop();
-  return workers_.waitForDone(static_cast<int>(grace.count()));
+  const QDeadlineTimer deadline(grace);
+  const bool workersDone = workers_.waitForDone(static_cast<int>(deadline.remainingTime()));
+  return transfers_.waitForDone(static_cast<int>(deadline.remainingTime())) && workersDone;
 }
 
 void CommandChannel::addPage(WebPage& page) {
@@ -199,15 +208,15 @@ void CommandChannel::run(std::uint64_t documentId, std::uint64_t callId,
     send(documentId, execute(invocation));
     return;
   }
-  workers_.start(
-      [this, mailbox = mailbox_, documentId, execute, invocation = std::move(invocation)] {
-        std::string message = execute(invocation);
-        std::lock_guard lock(mailbox->mutex);
-        if (!mailbox->channel) return;
-        QMetaObject::invokeMethod(
-            mailbox->channel, [this, documentId, message] { send(documentId, message); },
-            Qt::QueuedConnection);
-      });
+  QThreadPool& pool = entry.runOn == RunOn::Network ? transfers_ : workers_;
+  pool.start([this, mailbox = mailbox_, documentId, execute, invocation = std::move(invocation)] {
+    std::string message = execute(invocation);
+    std::lock_guard lock(mailbox->mutex);
+    if (!mailbox->channel) return;
+    QMetaObject::invokeMethod(
+        mailbox->channel, [this, documentId, message] { send(documentId, message); },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace windowshell

@@ -62,6 +62,9 @@ class CommandChannel : public QObject {
   std::vector<QPointer<WebPage>> pages_;
   std::stop_source stop_;
   QThreadPool workers_;
+  // Network commands have their own threads, so that a stalled transfer never makes the
+  // page's other commands wait (one CPU means one worker).
+  QThreadPool transfers_;
 };
 
 // The texts that reach a page's call layer.

@@ -50,6 +50,7 @@ struct Invocation {
 enum class RunOn {
   EventLoop,  // quick queries that need the windows
   Worker,     // facility operations: off the event loop's thread
+  Network,    // transfers that may wait a minute on a slow server: never on the Worker threads
 };
 
 // Results keep the order of their members as the command built them.

@@ -142,9 +142,9 @@ void install(const Facility& facility, const Invocation& invocation, const Found
 void registerCommands(windowshell::CommandRegistry& registry,
                       std::shared_ptr<const Facility> facility) {
   using windowshell::RunOn;
-  registry.add("plugin:updater|check", RunOn::Worker,
+  registry.add("plugin:updater|check", RunOn::Network,
                [facility](const Invocation& invocation) { return check(*facility, invocation); });
-  registry.add("plugin:updater|download", RunOn::Worker, [facility](const Invocation& invocation) {
+  registry.add("plugin:updater|download", RunOn::Network, [facility](const Invocation& invocation) {
     const auto update = held<HeldUpdate>(invocation, "rid");
     std::string bytes = download(*facility, invocation, update->update);
     return Json(invocation.resources->add(std::make_shared<VerifiedDownload>(std::move(bytes))));
@@ -155,7 +155,7 @@ void registerCommands(windowshell::CommandRegistry& registry,
     install(*facility, invocation, update->update, verified->bytes);
     return Json();
   });
-  registry.add("plugin:updater|download_and_install", RunOn::Worker,
+  registry.add("plugin:updater|download_and_install", RunOn::Network,
                [facility](const Invocation& invocation) {
                  const auto update = held<HeldUpdate>(invocation, "rid");
                  // Not a byte of an installer this build will not start.

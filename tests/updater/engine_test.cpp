@@ -1,12 +1,19 @@
 // The updater's commands called by the real control page through the real command channel, in the
 // real web engine, against a loopback HTTPS server: the answer's shape, the download events on a
 // page Channel, and an install on this system refused without touching the pages.
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
 #include "config/config.h"
+#include "integration/messagefile/message_file_facility.h"
 #include "integration/updater/updater_facility.h"
 #include "tests/support/engine.h"
 #include "tests/support/page.h"
@@ -24,6 +31,10 @@ using Json = nlohmann::json;
 using testsupport::evaluate;
 using testsupport::pollUntil;
 
+// The page's own module, as the control page imports it.
+constexpr const char* kImport =
+    R"(const { invoke, Channel } = await import("/assets/event-9h3ri8hZ.js");)";
+
 class UpdaterInEngine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,14 +46,27 @@ class UpdaterInEngine : public ::testing::Test {
                            {"signature", signer.sign(server.folder() / "installer.exe")}};
     server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
                       {"/installer.exe", {{"file", "installer.exe"}}}});
+    startShell(server.url("/latest.json"));
+  }
+
+  // A shell whose update endpoint is `endpoint`, with the facilities named in `more` beside the
+  // updater.
+  void startShell(const std::string& endpoint, std::vector<windowshell::Facility> more = {}) {
     UpdaterEnvironment environment = thisBuild();
     environment.tempDir = temp.path();
     environment.caBundle = server.caBundle();
-    const Json settings = {{"endpoints", {server.url("/latest.json")}},
-                           {"pubkey", signer.publicKeyBase64()}};
-    shell = std::make_unique<windowshell::WindowShell>(
-        configuration, std::vector{updaterFacility(settings, environment)}, windowshell::Hooks{});
+    const Json settings = {{"endpoints", {endpoint}}, {"pubkey", signer.publicKeyBase64()}};
+    more.push_back(updaterFacility(settings, environment));
+    shell = std::make_unique<windowshell::WindowShell>(configuration, more, windowshell::Hooks{});
     testsupport::startAndWait(*shell, configuration);
+  }
+
+  // Runs `asyncBody` in the page without waiting for it.
+  void launch(const std::string& asyncBody) {
+    page().runJavaScript(QString::fromStdString(
+        "(() => { const s = document.createElement('script'); s.type = 'module'; "
+        "s.textContent = " +
+        Json(std::string(kImport) + asyncBody).dump() + "; document.head.append(s); })()"));
   }
 
   void TearDown() override { shell.reset(); }
@@ -57,10 +81,6 @@ class UpdaterInEngine : public ::testing::Test {
   testing::ScratchDir temp;
   std::unique_ptr<windowshell::WindowShell> shell;
 };
-
-// The page's own module, as the control page imports it.
-constexpr const char* kImport =
-    R"(const { invoke, Channel } = await import("/assets/event-9h3ri8hZ.js");)";
 
 TEST_F(UpdaterInEngine, CheckDownloadAndInstallFromThePage) {
   const Json value = run(std::string(kImport) + R"(
@@ -158,14 +178,10 @@ TEST_F(UpdaterInEngine, ClosingTheShellEndsADownloadThatStalled) {
   server.setRoutes({{"/latest.json", {{"body", manifest.dump()}}},
                     {"/stalled.exe", {{"file", "stalled.exe"}, {"stall", true}}}});
   // Started from the page and left running: the page never sees its end.
-  page().runJavaScript(QString::fromStdString(
-      "(() => { const s = document.createElement('script'); s.type = 'module'; s.textContent = " +
-      Json(std::string(kImport) + R"(
-        const update = await invoke("plugin:updater|check", {});
-        await invoke("plugin:updater|download", { rid: update.rid, onEvent: new Channel() });
-      )")
-          .dump() +
-      "; document.head.append(s); })()"));
+  launch(R"(
+    const update = await invoke("plugin:updater|check", {});
+    await invoke("plugin:updater|download", { rid: update.rid, onEvent: new Channel() });
+  )");
   const auto downloading = [this] {
     for (const auto& request : server.requests()) {
       if (request["path"] == "/stalled.exe") return true;
@@ -179,6 +195,64 @@ TEST_F(UpdaterInEngine, ClosingTheShellEndsADownloadThatStalled) {
   // Well below the minute of silence after which the transfer would have ended by itself.
   EXPECT_LT(closing.elapsed(), 20000);
   EXPECT_TRUE(temp.listRecursively().empty());
+}
+
+QFileDialog* openFileDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+      return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// On a one-CPU machine the worker pool has one thread. An update check that waits a minute on
+// a server that stopped answering must not keep the user's export waiting behind it.
+TEST_F(UpdaterInEngine, AnExportRunsWhileAnUpdateCheckStalls) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_EQ(QThread::idealThreadCount(), 1);  // the pool of the shell started below: one thread
+  const QTemporaryDir folder;
+  server.setRoutes({{"/stalled.json", {{"body", std::string(4000, ' ') + "{}"}, {"stall", true}}}});
+  for (const testing::StalledEndpoint& c : testing::stalledEndpoints(server, "/stalled.json")) {
+    SCOPED_TRACE(c.name);
+    shell.reset();
+    startShell(c.url, {messagefile::messageFileFacility()});
+    launch(R"(
+      window.__checked = "pending";
+      try {
+        await invoke("plugin:updater|check", {});
+        window.__checked = "answered";
+      } catch (e) {
+        window.__checked = String(e);
+      }
+    )");
+    ASSERT_TRUE(pollUntil(c.reached, 30s));
+    launch(R"(
+      window.__exported = await invoke("plugin:messages|export", { texts: ["Un", "Deux"] });
+    )");
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(pollUntil([&] { return (dialog = openFileDialog()) != nullptr; }, 20s))
+        << "the export waited behind the check";
+    const QString path = folder.filePath(QString::fromStdString(std::string(c.name) + ".txt"));
+    dialog->selectFile(path);
+    dialog->accept();
+    ASSERT_TRUE(pollUntil([&] { return evaluate(page(), "window.__exported") != nullptr; }, 20s));
+    EXPECT_EQ(evaluate(page(), "window.__exported"), (Json{{"count", 2}}));
+    EXPECT_EQ(testing::readFile(path.toStdString()), "Un\nDeux\n");
+    EXPECT_EQ(evaluate(page(), "window.__checked"), "pending");
+  }
+  shell.reset();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ class FacilityTest : public ::testing::Test {
   Json call(const std::string& command, Json args = Json::object()) {
     const auto* entry = registry.find("plugin:updater|" + command);
     if (!entry) throw std::logic_error("not registered: " + command);
-    EXPECT_EQ(entry->runOn, windowshell::RunOn::Worker);
+    // Transfers never hold the worker threads that the page's other commands need.
+    EXPECT_EQ(entry->runOn,
+              command == "install" ? windowshell::RunOn::Worker : windowshell::RunOn::Network);
     Invocation invocation;
     invocation.command = command;
     invocation.args = std::move(args);
