@@ -2,6 +2,7 @@
 // real web engine, against a loopback HTTPS server: the answer's shape, the download events on a
 // page Channel, and an install on this system refused without touching the pages.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -222,6 +223,7 @@ TEST_F(UpdaterInEngine, AnExportRunsWhileAnUpdateCheckStalls) {
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   ASSERT_EQ(QThread::idealThreadCount(), 1);  // the pool of the shell started below: one thread
   const QTemporaryDir folder;
+  int exports = 0;
   server.setRoutes({{"/stalled.json", {{"body", std::string(4000, ' ') + "{}"}, {"stall", true}}}});
   for (const testing::StalledEndpoint& c : testing::stalledEndpoints(server, "/stalled.json")) {
     SCOPED_TRACE(c.name);
@@ -243,12 +245,14 @@ TEST_F(UpdaterInEngine, AnExportRunsWhileAnUpdateCheckStalls) {
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(pollUntil([&] { return (dialog = openFileDialog()) != nullptr; }, 20s))
         << "the export waited behind the check";
-    const QString path = folder.filePath(QString::fromStdString(std::string(c.name) + ".txt"));
-    dialog->selectFile(path);
-    dialog->accept();
+    // Each export into a folder of its own, under the name the dialog suggests.
+    const QString into = folder.filePath(QString::number(++exports));
+    ASSERT_TRUE(QDir().mkpath(into));
+    dialog->setDirectory(into);
+    static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     ASSERT_TRUE(pollUntil([&] { return evaluate(page(), "window.__exported") != nullptr; }, 20s));
     EXPECT_EQ(evaluate(page(), "window.__exported"), (Json{{"count", 2}}));
-    EXPECT_EQ(testing::readFile(path.toStdString()), "Un\nDeux\n");
+    EXPECT_EQ(testing::readFile((into + "/messages.txt").toStdString()), "Un\nDeux\n");
     EXPECT_EQ(evaluate(page(), "window.__checked"), "pending");
   }
   shell.reset();
