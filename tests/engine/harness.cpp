@@ -1,5 +1,6 @@
 #include "tests/engine/harness.h"
 
+#include <QApplication>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <stdexcept>
@@ -31,9 +32,21 @@ Shell::Shell() {
   power_ = std::make_unique<shell::Power>();
   launch();
 }
+namespace {
+Shell* running = nullptr;
+}  // namespace
+
 Shell& Shell::start() {
-  static Shell* shell = new Shell();
-  return *shell;
+  if (!running) running = new Shell();
+  return *running;
+}
+
+void Shell::stop() {
+  if (!running) return;
+  running->shell_.reset();  // pages first, then the profile
+  delete running;
+  running = nullptr;
+  delete qApp;
 }
 
 void Shell::launch() {

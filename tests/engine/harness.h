@@ -28,6 +28,9 @@ class Shell {
  public:
   // The one shell of this test binary, started on first use with fresh data folders.
   static Shell& start();
+  // Ends the shell, if one was started, and then the application, before the process exits: the
+  // engine's threads must not run on while exit() tears down what they use.
+  static void stop();
 
   // Runs `asyncBody` as the body of an async function in the page of window `label` and returns
   // its result as JSON. Throws std::runtime_error with the rejection's text, or on timeout.
