@@ -1,7 +1,8 @@
-// Start-up of the control page with 7, 200 and 2 000 stored messages, side by side in one run:
-// from the start of the page's navigation to "[quilmara] control ready" and to the first paint,
-// the page script's own work (its first read of the store to its ready line), and the wall time
-// from asking the window to reload until the ready line. Usage: control_bench [loads per size].
+// Start-up of the control page with 7, 200, 2 000 and 10 000 (the list's cap) stored messages, side
+// by side in one run: from the start of the page's navigation to "[quilmara] control ready" and to
+// the first paint, the page script's own work (its first read of the store to its ready line), and
+// the wall time from asking the window to reload until the ready line. Usage: control_bench [loads
+// per size].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
   measure(shell, 7, 2);  // warm the engine's caches before anything is counted
 
   std::vector<Result> results;
-  for (const int count : {7, 200, 2000}) results.push_back(measure(shell, count, loads));
+  for (const int count : {7, 200, 2000, 10000}) results.push_back(measure(shell, count, loads));
 
   std::printf("control page start-up, median of %d loads (ms)\n", loads);
   std::printf("%9s %16s %18s %13s %18s\n", "messages", "nav -> ready", "nav -> first paint",
@@ -103,5 +104,8 @@ int main(int argc, char** argv) {
       (large.script / large.count) / (small.script / small.count));
   std::printf("goal, page work with 200 messages under 150 ms: script %s, to first paint %s\n",
               small.script < 150 ? "met" : "NOT met", small.paint < 150 ? "met" : "NOT met");
+  const Result& cap = results[3];
+  std::printf("goal, first paint with the list at its cap of 10 000 under 2 s: %s (%.0f ms)\n",
+              cap.paint < 2000 ? "met" : "NOT met", cap.paint);
   return 0;
 }

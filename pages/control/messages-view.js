@@ -3,7 +3,18 @@
 import { confirmDelete } from "./delete-dialog-dl7kvllM.js";
 import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId } from "./dom-0x7p5zw1.js";
-import { appendMessage, messages, removeMessage, saveMessages } from "./store-yu5JF294.js";
+import {
+  CAP_TEXT,
+  appendMessages,
+  droppedAtLoad,
+  makeRecord,
+  messages,
+  removeMessage,
+  revertMessages,
+  roomFor,
+  saveMessages,
+  trimText,
+} from "./store-yu5JF294.js";
 
 let running = false;
 let listEl;
@@ -11,6 +22,7 @@ let countActiveEl;
 let countTotalEl;
 let powerEl;
 let powerLabelEl;
+let listStatusEl;
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 const ENTRANCE_STEP_MS = 28;
@@ -63,10 +75,29 @@ function rowPrototype() {
 
 let prototypeRow;
 
+// Shows a French text about the list under the toolbar; an empty text hides it.
+function showListStatus(text) {
+  listStatusEl.textContent = text;
+  listStatusEl.hidden = text === "";
+}
+
+// Stores the changed list and sends it. A change that cannot be stored is not kept: the list
+// and its rows go back to what was stored last, the window says why, and the next change
+// stores the whole list again. Returns the French error text, or null when stored.
 export function listChanged() {
+  const fault = saveMessages();
+  if (fault !== null) {
+    revertMessages();
+    renderList({ entrance: false });
+    updateCounts();
+    const text = `Impossible d'enregistrer la liste : ${fault}`;
+    showListStatus(text);
+    return text;
+  }
+  showListStatus("");
   updateCounts();
-  saveMessages();
   sendConfig();
+  return null;
 }
 
 function updateCounts() {
@@ -149,7 +180,7 @@ function beginEdit(row, msg, onEnd) {
     if (ended) return;
     ended = true;
     openEdits.delete(commit);
-    const text = input.value.trim();
+    const text = trimText(input.value);
     if (text !== "") msg.text = text;
     textEl.textContent = msg.text;
     input.replaceWith(textEl);
@@ -176,34 +207,48 @@ function beginEdit(row, msg, onEnd) {
   return commit;
 }
 
-function renderList() {
+function renderList({ entrance }) {
   if (messages.length === 0) {
     showEmpty();
     return;
   }
-  const rows = messages.map((msg, i) => {
+  const rows = document.createDocumentFragment();
+  messages.forEach((msg, i) => {
     const { row } = createRow(msg);
-    row.classList.add("enter");
-    row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
-    return row;
+    if (entrance) {
+      row.classList.add("enter");
+      row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
+    }
+    rows.append(row);
   });
-  listEl.replaceChildren(...rows);
+  listEl.replaceChildren(rows);
 }
 
-// Appends the record's row, without entrance; returns it with its edit function.
-export function appendRow(msg) {
-  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
-  const created = createRow(msg);
-  listEl.append(created.row);
-  return created;
+// Appends the records' rows in one batch, without entrance; returns the last one's edit
+// function. The empty state is looked for once per batch, so that an import stays linear.
+export function appendRows(msgs) {
+  if (msgs.length === 0) return null;
+  if (listEl.firstElementChild?.classList.contains("msg-empty")) listEl.replaceChildren();
+  const batch = document.createDocumentFragment();
+  let last = null;
+  for (const msg of msgs) {
+    last = createRow(msg);
+    batch.append(last.row);
+  }
+  listEl.append(batch);
+  return last;
 }
 
 function addMessage() {
-  const msg = appendMessage("Nouvelle affirmation", true);
-  const { row, edit } = appendRow(msg);
+  const msg = makeRecord("Nouvelle affirmation", true);
+  if (roomFor([msg]) === 0) {
+    showListStatus(`La liste est pleine : ${CAP_TEXT}. Supprimez des messages pour en ajouter.`);
+    return;
+  }
+  appendMessages([msg]);
+  const { row, edit } = appendRows([msg]);
   row.scrollIntoView({ block: "nearest" });
-  listChanged();
-  edit();
+  if (listChanged() === null) edit();
 }
 
 async function deleteMessage(row, msg) {
@@ -236,6 +281,7 @@ export function wireMessagesView() {
   countTotalEl = byId("count-total");
   powerEl = byId("power");
   powerLabelEl = byId("power-label");
+  listStatusEl = byId("list-status");
   running = false;
 
   powerEl.addEventListener("click", async () => {
@@ -256,7 +302,15 @@ export function wireMessagesView() {
 
 // The list as loaded, with flashing off.
 export function showMessages() {
-  renderList();
+  renderList({ entrance: true });
   updateCounts();
   setRunning(false);
+  showListStatus(
+    droppedAtLoad === 0
+      ? ""
+      : `La liste enregistrée dépassait ${CAP_TEXT} : ` +
+          (droppedAtLoad === 1
+            ? "1 message n'a pas été chargé."
+            : `${droppedAtLoad} messages n'ont pas été chargés.`),
+  );
 }
