@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct Result {
 };
 
 Result measure(harness::Shell& shell, int count, int loads) {
+  // Without the page's native copy of an earlier list, the load takes local storage as set here.
+  std::filesystem::remove(std::filesystem::path(shell.dataFolder()) / "messages-copy.json");
   shell.eval("main", "localStorage.setItem('quilmara.messages.v1', " +
                          json(messages(count).dump()).dump() + "); return true;");
   std::vector<double> ready, paint, script, wall;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,20 @@ QString writeLines(const QTemporaryDir& folder, int count) {
   return path;
 }
 
+// The page's copy of its list (written after each change) names the stored version: the import
+// is done, and the copy can go so that the next load starts from the empty list.
+constexpr const char* kCopyWritten = R"js(
+  const stored = localStorage.getItem('quilmara.messages.v1');
+  const copy = await window.__quilmara.invoke('plugin:messages|read_copy');
+  if (!copy) return false;
+  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(stored));
+  const hash = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  return copy.recent[0] === hash;
+)js";
+
 // Milliseconds from the dialog's answer to the status line.
 double importOnce(harness::Shell& shell, const QString& path) {
+  std::filesystem::remove(std::filesystem::path(shell.dataFolder()) / "messages-copy.json");
   shell.eval("main", "localStorage.setItem('quilmara.messages.v1', '[]'); return true;");
   shell.reload("main");
   shell.waitFor("main", "document.readyState === 'complete'");
@@ -57,6 +70,10 @@ double importOnce(harness::Shell& shell, const QString& path) {
   const auto status =
       shell.eval("main", "return document.getElementById('transfer-status').textContent;");
   std::fprintf(stderr, "  %s\n", status.get<std::string>().c_str());
+  if (!testsupport::pollUntil([&] { return shell.eval("main", kCopyWritten) == true; }, 60s)) {
+    std::fprintf(stderr, "the page's copy of its list was not written\n");
+    std::exit(1);
+  }
   return ms;
 }
 

@@ -14,8 +14,8 @@ function showView(id) {
   }
 }
 
-function start() {
-  loadMessages();
+async function start() {
+  await loadMessages();
   wireDeleteDialog();
   wireMessagesView();
   wireSettingsView();

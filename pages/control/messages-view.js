@@ -14,6 +14,7 @@ import {
   roomFor,
   saveMessages,
   trimText,
+  whenCopyRefused,
 } from "./store-yu5JF294.js";
 
 let running = false;
@@ -75,6 +76,15 @@ function rowPrototype() {
 
 let prototypeRow;
 
+// Shows the list as it was taken back to, and why; returns the text shown.
+function showTakenBack(reason) {
+  renderList({ entrance: false });
+  updateCounts();
+  const text = `Impossible d'enregistrer la liste : ${reason}`;
+  showListStatus(text);
+  return text;
+}
+
 // Shows a French text about the list under the toolbar; an empty text hides it.
 function showListStatus(text) {
   listStatusEl.textContent = text;
@@ -88,11 +98,7 @@ export function listChanged() {
   const fault = saveMessages();
   if (fault !== null) {
     revertMessages();
-    renderList({ entrance: false });
-    updateCounts();
-    const text = `Impossible d'enregistrer la liste : ${fault}`;
-    showListStatus(text);
-    return text;
+    return showTakenBack(fault);
   }
   showListStatus("");
   updateCounts();
@@ -296,6 +302,10 @@ export function wireMessagesView() {
     await sendCommand("qmr-flash-now");
   });
   window.addEventListener("quilmara-closing", finishPendingChanges);
+  whenCopyRefused((reason) => {
+    showTakenBack(reason);
+    sendConfig();
+  });
   // A row holds its fill only while it enters; afterwards its own styles (the delete fade) rule.
   listEl.addEventListener("animationend", (event) => event.target.classList.remove("enter"));
 }

@@ -1,4 +1,8 @@
 // The message list: held in the page's memory for its whole life, stored whole in local storage.
+// The engine writes local storage to the disk some seconds after a change, so each stored
+// version is also handed to the native side, which has it on the disk before it answers; the
+// next load takes that copy when local storage has fallen behind it.
+import { invoke } from "./event-9h3ri8hZ.js";
 
 const STORE_KEY = "quilmara.messages.v1";
 
@@ -112,6 +116,7 @@ function withinCap(list) {
   return count === list.length ? list : list.slice(0, count);
 }
 
+// The stored list, or null when nothing usable is stored.
 function readStored() {
   let stored = null;
   try {
@@ -121,20 +126,60 @@ function readStored() {
   }
   if (stored) {
     try {
-      const list = fromStored(JSON.parse(stored));
-      if (list) return list;
+      return fromStored(JSON.parse(stored));
     } catch {
       // Not JSON: the defaults, silently.
     }
   }
-  return defaultList();
+  return null;
 }
 
-export function loadMessages() {
-  const list = readStored();
+// The copy keeps the hashes of the versions stored last, newest first: local storage that
+// holds one of them has fallen behind the copy; local storage that holds none of them was
+// written after it (the copy of a change made as the program closed may not have been written).
+const RECENT_VERSIONS = 100;
+let recentVersions = [];
+
+async function versionHash(json) {
+  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(json));
+  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+async function readCopy() {
+  try {
+    const copy = await invoke("plugin:messages|read_copy");
+    const list = fromStored(copy?.list);
+    if (list && Array.isArray(copy.recent)) return { list, recent: copy.recent };
+  } catch (error) {
+    console.error("[quilmara] message list copy not read:", error);
+  }
+  return null;
+}
+
+// The list local storage holds, or the copy when local storage has fallen behind it.
+async function newestList() {
+  const stored = readStored();
+  const copy = await readCopy();
+  if (!copy) return stored;
+  recentVersions = copy.recent.slice(0, RECENT_VERSIONS);
+  if (stored) {
+    const hash = await versionHash(JSON.stringify(stored));
+    if (hash === copy.recent[0] || !copy.recent.includes(hash)) return stored;
+  }
+  try {
+    localStorage.setItem(STORE_KEY, JSON.stringify(copy.list));
+  } catch (error) {
+    console.error("[quilmara] message list not saved:", error);
+  }
+  return copy.list;
+}
+
+export async function loadMessages() {
+  const list = (await newestList()) ?? defaultList();
   messages = withinCap(list);
   droppedAtLoad = list.length - messages.length;
   storedJson = JSON.stringify(messages);
+  copiedJson = storedJson;
 }
 
 // French, because the page shows it.
@@ -158,12 +203,69 @@ export function saveMessages() {
     return storageFault(error);
   }
   storedJson = json;
+  keepCopy(json);
   return null;
 }
 
 // Puts back the list as it was last stored.
 export function revertMessages() {
   messages = fromStored(JSON.parse(storedJson)) ?? [];
+}
+
+// The copy: one write at a time, and only the newest version waits for it.
+let copiedJson = "[]"; // the version the copy holds, or the one loaded
+let copying = false;
+let waitingCopy = null;
+let onCopyRefused = () => {};
+
+// `handler(reason)` runs when a copy could not be written, after the list went back to the
+// version the copy holds.
+export function whenCopyRefused(handler) {
+  onCopyRefused = handler;
+}
+
+function keepCopy(json) {
+  waitingCopy = json;
+  if (!copying) writeCopies();
+}
+
+async function writeCopies() {
+  copying = true;
+  while (waitingCopy !== null) {
+    const json = waitingCopy;
+    waitingCopy = null;
+    try {
+      // The first copy of this load also names the version it follows, which local storage may
+      // still hold on the disk.
+      if (recentVersions.length === 0) recentVersions = [await versionHash(copiedJson)];
+      const hash = await versionHash(json);
+      const recent = [hash, ...recentVersions.filter((h) => h !== hash)].slice(0, RECENT_VERSIONS);
+      await invoke("plugin:messages|keep_copy", { list: JSON.parse(json), recent });
+      recentVersions = recent;
+      copiedJson = json;
+    } catch (error) {
+      waitingCopy = null;
+      takeBackToCopy(error);
+    }
+  }
+  copying = false;
+}
+
+// The changes since the copy's version are not kept: a later load would find local storage
+// ahead of a copy that cannot follow, and could not tell which one the user last saw.
+function takeBackToCopy(error) {
+  console.error("[quilmara] message list copy not written:", error);
+  messages = fromStored(JSON.parse(copiedJson)) ?? [];
+  storedJson = copiedJson;
+  try {
+    localStorage.setItem(STORE_KEY, copiedJson);
+  } catch (storageError) {
+    console.error("[quilmara] message list not saved:", storageError);
+  }
+  const text = String(error);
+  onCopyRefused(
+    text.startsWith("la copie de secours ") ? text : "la copie de secours n'a pas pu être écrite.",
+  );
 }
 
 export function makeRecord(text, active) {

@@ -1,5 +1,6 @@
 // The list's cap and its failed saves: a change that cannot be stored is taken back and said in
 // French, the next change stores again, and a stored list over the cap loads what fits.
+#include <filesystem>
 #include <string>
 
 #include "control_fixture.h"
@@ -141,6 +142,81 @@ TEST_F(ControlListTest, AnEditThatWouldPassTheSizeCapIsTakenBack) {
             "plus.");
   EXPECT_EQ(page("return [row(1).querySelector('.msg-text').textContent, stored()];"),
             json({"Deux", before}));
+}
+
+// The native copy of the list: written at each change, taken at load when local storage has
+// fallen behind it, and a copy that cannot be written takes the change back.
+class ControlCopyTest : public ControlListTest {
+ protected:
+  static std::filesystem::path copyPath() {
+    return std::filesystem::path(shell().dataFolder()) / kCopyName;
+  }
+  // Waits until the copy holds the list local storage holds.
+  static void waitForTheCopy() {
+    ASSERT_TRUE(testsupport::pollUntil(
+        [] {
+          return page(R"(
+            const copy = await window.__quilmara.invoke('plugin:messages|read_copy');
+            if (!copy) return false;
+            const inOrder = copy.list.map(({ id, text, active }) => ({ id, text, active }));
+            return JSON.stringify(inOrder) === stored();)") == true;
+        },
+        20s));
+  }
+  // Reloads the page as a new start would, over this local storage and the copy as it is.
+  static void startOver(const std::string& stored) {
+    page("localStorage.setItem('quilmara.messages.v1', " + json(stored).dump() + "); return true;");
+    shell().reload("main");
+    waitPage("document.getElementById('count-total').textContent !== '0'");
+  }
+};
+
+TEST_F(ControlCopyTest, LocalStorageThatFellBehindTheCopyGivesWayToItAtLoad) {
+  load(kTwo);
+  page("click(row(1)); return true;");
+  waitForTheCopy();
+  // As if the engine had not written the toggle to the disk before the program was killed.
+  startOver(kTwo);
+  EXPECT_EQ(page("return view().active;"), json({true, true}));
+  EXPECT_EQ(page("return stored();"),
+            R"([{"id":"a","text":"Un","active":true},{"id":"b","text":"Deux","active":true}])");
+}
+
+TEST_F(ControlCopyTest, LocalStorageWrittenAfterTheCopyIsKept) {
+  load(kTwo);
+  page("click(row(1)); return true;");
+  waitForTheCopy();
+  // A change whose copy was never written (the program closed first).
+  const std::string later =
+      R"([{"id":"a","text":"Un","active":false},{"id":"b","text":"Deux","active":true}])";
+  startOver(later);
+  EXPECT_EQ(page("return [view().active, stored()];"), json({{false, true}, later}));
+}
+
+TEST_F(ControlCopyTest, ACopyThatCannotBeWrittenTakesTheChangeBackAndSaysWhy) {
+  load(kTwo);
+  page("click(row(1)); return true;");  // the copy now holds Deux active
+  waitForTheCopy();
+  const json before = page("return { view: view(), stored: stored() };");
+  // A folder where the copy's file should be: no file can be written over it.
+  std::filesystem::remove(copyPath());
+  std::filesystem::create_directory(copyPath());
+  sent();
+  page("click(row(0)); return true;");
+  waitPage("!document.getElementById('list-status').hidden");
+  const std::string status = page("return $('#list-status').textContent;");
+  EXPECT_EQ(status.rfind("Impossible d'enregistrer la liste : la copie de secours n'a pas pu être "
+                         "écrite : ",
+                         0),
+            0u)
+      << status;
+  EXPECT_EQ(page("return { view: view(), stored: stored() };"), before);
+  EXPECT_EQ(sent().back()["payload"]["messages"], json({"Un", "Deux"}));
+
+  std::filesystem::remove(copyPath());
+  page("click(row(0)); return true;");  // the next change writes it again
+  waitForTheCopy();
+  EXPECT_EQ(page("return [view().active, $('#list-status').hidden];"), json({{false, true}, true}));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(ControlStartupTest, OneBadElementIsDroppedAndTheRestKeptExactly) {
       R"([{"id":"a","text":"  Un  ","active":true},{"id":"c","text":"Trois","active":true}])");
 }
 
-TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
+TEST_F(ControlStartupTest, AFailedWriteIsLoggedSaidInTheWindowAndTakenBackThenTheNextChangeStores) {
   const std::string kept = R"([{"id":"a","text":"Un","active":true}])";
   load(kept);
   // Fill the origin's storage to within a few bytes, so that the page's next write, longer by
@@ -181,7 +181,9 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
   page(
       "click(row(0).querySelector('.act.edit')); type($('.msg-edit'), 'Un' + '!'.repeat(200));"
       "key($('.msg-edit'), 'Enter'); return true;");
-  const json state = page("return { view: view(), stored: stored() };");
+  const json state = page(
+      "return { view: view(), stored: stored(),"
+      " status: $('#list-status').hidden ? null : $('#list-status').textContent };");
   const json events = sent();
   page(R"(
     for (const name of Object.keys(localStorage)) {
@@ -189,11 +191,11 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
     }
     return true;)");
 
-  const std::string edited = "Un" + std::string(200, '!');
-  EXPECT_EQ(state["view"]["texts"], json({edited}));
+  // The edit could not be stored: it is not shown as done, nor sent.
+  EXPECT_EQ(state["view"]["texts"], json({"Un"}));
   EXPECT_EQ(state["stored"], kept);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0]["payload"]["messages"], json({edited}));
+  EXPECT_EQ(state["status"], "Impossible d'enregistrer la liste : l'espace de stockage est plein.");
+  EXPECT_EQ(events, json::array());
   const json lines = consoleFrom(before);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& line) {
     return line["level"] == "error" &&
@@ -202,7 +204,8 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
 
   page("click(row(0)); return true;");  // with room again, the next change is stored
   EXPECT_EQ(page("return JSON.parse(stored())[0];"),
-            json({{"id", "a"}, {"text", edited}, {"active", false}}));
+            json({{"id", "a"}, {"text", "Un"}, {"active", false}}));
+  EXPECT_EQ(page("return $('#list-status').hidden;"), true);
 }
 
 TEST_F(ControlStartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButSettingsDoNot) {
