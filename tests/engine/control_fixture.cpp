@@ -5,6 +5,8 @@
 
 namespace control_test {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 harness::Shell* started = nullptr;
@@ -98,11 +100,11 @@ std::optional<std::string> loadedList;
 // before the copy is removed, or it would come back. Settled: nothing was changed since the last
 // load, or the copy names the stored version as its newest.
 constexpr const char* kCopySettled = R"js(
-  const stored = localStorage.getItem('quilmara.messages.v1');
-  if (stored === LOADED) return true;
+  const storedNow = stored();
+  if (storedNow === LOADED) return true;
   const copy = await window.__quilmara.invoke('plugin:messages|read_copy');
-  if (!copy || stored === null) return false;
-  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(stored));
+  if (!copy || storedNow === null) return false;
+  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(storedNow));
   const hash = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
   return copy.recent[0] === hash;
 )js";

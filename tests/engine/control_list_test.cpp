@@ -6,6 +6,8 @@
 #include "control_fixture.h"
 
 namespace control_test {
+
+using namespace std::chrono_literals;
 namespace {
 
 const char* const kTwo =
@@ -30,7 +32,7 @@ class ControlListTest : public ControlTest {
   // From now on the page's storage refuses every write with a DOMException of this name.
   static void breakStorage(const std::string& exceptionName) {
     page(
-        "window.__setItem ??= Storage.prototype.setItem;"
+        "if (!window.__setItem) window.__setItem = Storage.prototype.setItem;"
         "Storage.prototype.setItem = function () { throw new DOMException('refused', " +
         json(exceptionName).dump() + "); }; return true;");
   }
