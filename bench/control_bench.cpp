@@ -17,6 +17,7 @@ namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 // Notes when the page script first reads the store and when it writes its ready line.
 constexpr const char* kProbe = R"js((() => {
@@ -63,9 +64,14 @@ Result measure(harness::Shell& shell, int count, int loads) {
   for (int i = 0; i < loads; ++i) {
     const auto asked = Clock::now();
     shell.reload("main");
-    shell.waitFor("main", "window.__bench.ready !== null");
+    shell.waitFor("main", "window.__bench.ready !== null", 60s);
     wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
-    shell.waitFor("main", "performance.getEntriesByName('first-paint').length > 0");
+    shell.waitFor("main", "performance.getEntriesByName('first-paint').length > 0", 60s);
+    // A long list builds its later rows after the first paint.
+    shell.waitFor(
+        "main",
+        "document.querySelectorAll('#msg-list > li.msg').length === " + std::to_string(count),
+        120s);
     const json m = shell.eval("main", R"(
       return { ...window.__bench,
                paint: performance.getEntriesByName('first-paint')[0].startTime,

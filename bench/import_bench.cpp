@@ -18,6 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 QFileDialog* openDialog() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -213,27 +213,60 @@ function beginEdit(row, msg, onEnd) {
   return commit;
 }
 
-function renderList({ entrance }) {
-  if (messages.length === 0) {
-    showEmpty();
-    return;
-  }
+// A long list paints its first rows at once and builds the others in later tasks, so that the
+// window shows and answers within moments whatever the list's length.
+const FIRST_ROWS = 60;
+const ROWS_PER_TASK = 400;
+let laterRows = null; // { next, end, timer }: rows of messages[next, end) still to build
+
+function appendRowRange(from, to, entrance) {
   const rows = document.createDocumentFragment();
-  messages.forEach((msg, i) => {
-    const { row } = createRow(msg);
+  for (let i = from; i < to; ++i) {
+    const { row } = createRow(messages[i]);
     if (entrance) {
       row.classList.add("enter");
       row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
     }
     rows.append(row);
-  });
-  listEl.replaceChildren(rows);
+  }
+  listEl.append(rows);
+}
+
+function buildLaterRows() {
+  const { next, end } = laterRows;
+  const to = Math.min(next + ROWS_PER_TASK, end);
+  appendRowRange(next, to, false);
+  laterRows = to < end ? { next: to, end, timer: setTimeout(buildLaterRows, 0) } : null;
+}
+
+// Builds every row still to come now: before rows are appended or the list is built again.
+function finishLaterRows() {
+  if (!laterRows) return;
+  clearTimeout(laterRows.timer);
+  appendRowRange(laterRows.next, laterRows.end, false);
+  laterRows = null;
+}
+
+function renderList({ entrance }) {
+  if (laterRows) clearTimeout(laterRows.timer);
+  laterRows = null;
+  if (messages.length === 0) {
+    showEmpty();
+    return;
+  }
+  listEl.replaceChildren();
+  const first = Math.min(FIRST_ROWS, messages.length);
+  appendRowRange(0, first, entrance);
+  if (first < messages.length) {
+    laterRows = { next: first, end: messages.length, timer: setTimeout(buildLaterRows, 0) };
+  }
 }
 
 // Appends the records' rows in one batch, without entrance; returns the last one's edit
 // function. The empty state is looked for once per batch, so that an import stays linear.
 export function appendRows(msgs) {
   if (msgs.length === 0) return null;
+  finishLaterRows();
   if (listEl.firstElementChild?.classList.contains("msg-empty")) listEl.replaceChildren();
   const batch = document.createDocumentFragment();
   let last = null;

@@ -114,6 +114,7 @@ TEST_F(ControlListTest, AtTheCountCapAddingSaysTheListIsFullAndAddsNothing) {
 TEST_F(ControlListTest, AStoredListOverTheCapLoadsTheRecordsThatFitAndSaysHowManyItLeft) {
   load(manyRecords(10003));
   EXPECT_EQ(page("return view().counts[1];"), "10000");
+  shell().waitFor("main", "document.querySelectorAll('#msg-list > li.msg').length === 10000", 120s);
   EXPECT_EQ(page("return row(9999).querySelector('.msg-text').textContent;"), "Message 9999");
   EXPECT_EQ(listStatus(),
             "La liste enregistrée dépassait 10 000 messages et 3 Mo au plus : 3 messages n'ont "
