@@ -257,7 +257,7 @@ TEST_F(ControlFileTest, AWordListFillsTheListToItsCountCapAndSaysHowManyItLeftOu
             "messages et 3 Mo au plus.");
   EXPECT_EQ(page("return [view().counts, JSON.parse(stored()).length,"
                  " row(9999).querySelector('.msg-text').textContent];"),
-            json({{"10000", "10000"}, 10000, "m1009992"}));
+            json({{"9998", "10000"}, 10000, "m1009992"}));
   EXPECT_EQ(sent().back()["payload"]["messages"].size(), 9998u);
 
   // At the cap, an export writes every message.
