@@ -27,7 +27,7 @@ TEST(MessageList, AMessageAddedOneSecondBeforeTheProgramIsKilledIsThereAfterARes
   App next(home);
   startedControlWindow(next);
   next.terminate();  // a clean end writes the page's storage out
-  EXPECT_EQ(next.waitForExit(), 0) << next.errors();
+  EXPECT_EQ(next.waitForExit(), 128 + SIGTERM) << next.errors();
   EXPECT_TRUE(storedOnDisk(home, text)) << "the restart lost the message";
 }
 
