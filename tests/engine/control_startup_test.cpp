@@ -112,11 +112,12 @@ TEST_F(ControlStartupTest, TheThreeShellCallsGoOutInOrderWithoutWaiting) {
   const json calls = page(
       "return window.__calls.map((c) => typeof c === 'string' ? c"
       " : c.cmd + (c.event ? ' ' + c.event : ''));");
-  // All three were made before start-up ended, so none waited for another.
-  ASSERT_GE(calls.size(), 4u) << calls.dump();
-  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3]}),
-            json({"plugin:autostart|is_enabled", "plugin:event|emit_to qmr-config",
-                  "plugin:updater|check", "ready"}));
+  // The list's copy on the disk is read first, as the list must be known before it is shown;
+  // the three others were all made before start-up ended, so none waited for another.
+  ASSERT_GE(calls.size(), 5u) << calls.dump();
+  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3], calls[4]}),
+            json({"plugin:messages|read_copy", "plugin:autostart|is_enabled",
+                  "plugin:event|emit_to qmr-config", "plugin:updater|check", "ready"}));
 }
 
 TEST_F(ControlStartupTest, AStoredEmptyListStaysEmpty) {
