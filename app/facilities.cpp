@@ -43,7 +43,7 @@ std::vector<windowshell::Facility> facilities(const config::Configuration& confi
 #endif
   return {autostart::autostartFacility(std::nullopt, {}),
           updater::updaterFacility(updaterSettings, std::move(environment)),
-          messagefile::messageFileFacility()};
+          messagefile::messageFileFacility(configuration)};
 }
 
 }  // namespace app

@@ -1,11 +1,13 @@
-// Start-up of the control page with 7, 200 and 2 000 stored messages, side by side in one run:
-// from the start of the page's navigation to "[quilmara] control ready" and to the first paint,
-// the page script's own work (its first read of the store to its ready line), and the wall time
-// from asking the window to reload until the ready line. Usage: control_bench [loads per size].
+// Start-up of the control page with 7, 200, 2 000 and 10 000 (the list's cap) stored messages, side
+// by side in one run: from the start of the page's navigation to "[quilmara] control ready" and to
+// the first paint, the page script's own work (its first read of the store to its ready line), and
+// the wall time from asking the window to reload until the ready line. Usage: control_bench [loads
+// per size].
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 // Notes when the page script first reads the store and when it writes its ready line.
 constexpr const char* kProbe = R"js((() => {
@@ -53,15 +56,22 @@ struct Result {
 };
 
 Result measure(harness::Shell& shell, int count, int loads) {
+  // Without the page's native copy of an earlier list, the load takes local storage as set here.
+  std::filesystem::remove(std::filesystem::path(shell.dataFolder()) / "messages-copy.json");
   shell.eval("main", "localStorage.setItem('quilmara.messages.v1', " +
                          json(messages(count).dump()).dump() + "); return true;");
   std::vector<double> ready, paint, script, wall;
   for (int i = 0; i < loads; ++i) {
     const auto asked = Clock::now();
     shell.reload("main");
-    shell.waitFor("main", "window.__bench.ready !== null");
+    shell.waitFor("main", "window.__bench.ready !== null", 60s);
     wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
-    shell.waitFor("main", "performance.getEntriesByName('first-paint').length > 0");
+    shell.waitFor("main", "performance.getEntriesByName('first-paint').length > 0", 60s);
+    // A long list builds its later rows after the first paint.
+    shell.waitFor(
+        "main",
+        "document.querySelectorAll('#msg-list > li.msg').length === " + std::to_string(count),
+        120s);
     const json m = shell.eval("main", R"(
       return { ...window.__bench,
                paint: performance.getEntriesByName('first-paint')[0].startTime,
@@ -86,7 +96,7 @@ int main(int argc, char** argv) {
   measure(shell, 7, 2);  // warm the engine's caches before anything is counted
 
   std::vector<Result> results;
-  for (const int count : {7, 200, 2000}) results.push_back(measure(shell, count, loads));
+  for (const int count : {7, 200, 2000, 10000}) results.push_back(measure(shell, count, loads));
 
   std::printf("control page start-up, median of %d loads (ms)\n", loads);
   std::printf("%9s %16s %18s %13s %18s\n", "messages", "nav -> ready", "nav -> first paint",
@@ -103,5 +113,8 @@ int main(int argc, char** argv) {
       (large.script / large.count) / (small.script / small.count));
   std::printf("goal, page work with 200 messages under 150 ms: script %s, to first paint %s\n",
               small.script < 150 ? "met" : "NOT met", small.paint < 150 ? "met" : "NOT met");
+  const Result& cap = results[3];
+  std::printf("goal, first paint with the list at its cap of 10 000 under 2 s: %s (%.0f ms)\n",
+              cap.paint < 2000 ? "met" : "NOT met", cap.paint);
   return 0;
 }

@@ -21,9 +21,10 @@ class ImportError : public std::runtime_error {
 // next import, so it becomes a space.
 std::string exportedText(const std::vector<std::string>& texts);
 
-// The messages of an imported file, in file order: one a line with surrounding white space and
-// blank lines dropped, or the stored list's own JSON form. Throws ImportError for a file that is
-// too large, not UTF-8, binary, of another shape or without a message.
+// The messages of an imported file, in file order: one a line (lines end with LF, CRLF or a lone
+// CR), Unicode white space and invisible marks at both ends and blank lines dropped, or the stored
+// list's own JSON form. Throws ImportError for a file that is too large, not UTF-8, binary, of
+// another shape or without a message.
 std::vector<std::string> importedTexts(std::string_view bytes);
 
 }  // namespace messagefile

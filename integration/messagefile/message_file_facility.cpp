@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstdio>
 
 #include "integration/messagefile/message_file.h"
+#include "windowshell/data_folder.h"
 #include "windowshell/file_dialog.h"
 
 namespace messagefile {
@@ -16,6 +18,29 @@ using windowshell::Invocation;
 using windowshell::RunOn;
 
 constexpr const char* kFilter = "Texte (*.txt);;Tous les fichiers (*)";
+constexpr const char* kCopyName = "messages-copy.json";
+// Far above what the page's cap lets it store; a larger file is not the page's copy.
+constexpr qint64 kMaxCopyBytes = 16 * 1024 * 1024;
+
+// Why a file operation failed, in French: the page shows it as it is.
+std::string frenchFault(const QFileDevice& file) {
+  switch (file.error()) {
+    case QFileDevice::ResourceError:
+      return "le disque est plein.";
+    case QFileDevice::PermissionsError:
+      return "l'accès est refusé.";
+    case QFileDevice::OpenError:
+      return "il n'a pas pu être ouvert (dossier absent, protégé ou en lecture seule).";
+    case QFileDevice::ReadError:
+      return "la lecture a échoué.";
+    case QFileDevice::WriteError:
+      return "l'écriture a échoué.";
+    case QFileDevice::RenameError:
+      return "il n'a pas pu remplacer l'ancien fichier.";
+    default:
+      return "le système a refusé l'opération.";
+  }
+}
 
 std::vector<std::string> textsArg(const Invocation& inv) {
   const auto it = inv.args.find("texts");
@@ -40,8 +65,7 @@ json exportMessages(const Invocation& inv) {
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
       !file.commit()) {
-    throw CommandError("Le fichier n'a pas pu être enregistré : " +
-                       file.errorString().toStdString());
+    throw CommandError("Le fichier n'a pas pu être enregistré : " + frenchFault(file));
   }
   return {{"count", texts.size()}};
 }
@@ -52,12 +76,12 @@ json importMessages(const Invocation&) {
   if (!path) return nullptr;
   QFile file(QString::fromStdString(*path));
   if (!file.open(QIODevice::ReadOnly)) {
-    throw CommandError("Le fichier n'a pas pu être lu : " + file.errorString().toStdString());
+    throw CommandError("Le fichier n'a pas pu être lu : " + frenchFault(file));
   }
   // One byte past the limit is enough to tell that the file is too large.
   const QByteArray bytes = file.read(static_cast<qint64>(kMaxImportBytes) + 1);
   if (file.error() != QFileDevice::NoError) {
-    throw CommandError("Le fichier n'a pas pu être lu : " + file.errorString().toStdString());
+    throw CommandError("Le fichier n'a pas pu être lu : " + frenchFault(file));
   }
   try {
     return importedTexts(
@@ -67,12 +91,60 @@ json importMessages(const Invocation&) {
   }
 }
 
+// The page's copy of its stored list, written at each change: QSaveFile writes a file beside
+// it, syncs it to the disk and renames it over the old one, so a crash leaves the old copy or
+// the new one, never a part.
+json keepCopy(const QString& path, const Invocation& inv) {
+  const auto list = inv.args.find("list");
+  const auto recent = inv.args.find("recent");
+  if (list == inv.args.end() || !list->is_array() || recent == inv.args.end() ||
+      !recent->is_array()) {
+    throw CommandError("missing array arguments `list` and `recent`");
+  }
+  const std::string content = json{{"list", *list}, {"recent", *recent}}.dump();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(content.data(), static_cast<qint64>(content.size())) !=
+          static_cast<qint64>(content.size()) ||
+      !file.commit()) {
+    throw CommandError("la copie de secours n'a pas pu être écrite : " + frenchFault(file));
+  }
+  return nullptr;
+}
+
+// {list, recent} as the page wrote them, or null when there is none or it cannot be read: then the
+// page keeps what its local storage holds.
+json readCopy(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return nullptr;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCopyBytes) {
+    std::fprintf(stderr, "[quilmara] message list copy not read: %s\n",
+                 file.errorString().toLocal8Bit().constData());
+    return nullptr;
+  }
+  const QByteArray bytes = file.readAll();
+  auto copy = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                          /*allow_exceptions=*/false);
+  if (!copy.is_object() || !copy.contains("list") || !copy["list"].is_array() ||
+      !copy.contains("recent") || !copy["recent"].is_array()) {
+    std::fprintf(stderr, "[quilmara] message list copy not read: not a list copy\n");
+    return nullptr;
+  }
+  return copy;
+}
+
 }  // namespace
 
-windowshell::Facility messageFileFacility() {
-  return {"messages", [](windowshell::CommandRegistry& registry) {
+windowshell::Facility messageFileFacility(const config::Configuration& configuration) {
+  const QString copyPath =
+      QString::fromStdString(windowshell::dataFolder(configuration)) + "/" + kCopyName;
+  return {"messages", [copyPath](windowshell::CommandRegistry& registry) {
             registry.add("plugin:messages|export", RunOn::Worker, exportMessages);
             registry.add("plugin:messages|import", RunOn::Worker, importMessages);
+            registry.add("plugin:messages|keep_copy", RunOn::Worker,
+                         [copyPath](const Invocation& inv) { return keepCopy(copyPath, inv); });
+            registry.add("plugin:messages|read_copy", RunOn::Worker,
+                         [copyPath](const Invocation&) { return readCopy(copyPath); });
           }};
 }
 

@@ -16,8 +16,8 @@ function showView(id) {
   }
 }
 
-function start() {
-  loadMessages();
+async function start() {
+  await loadMessages();
   const remembered = loadRemembered();
   wireDeleteDialog();
   wireMessagesView();

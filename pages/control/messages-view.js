@@ -4,11 +4,24 @@ import { confirmDelete } from "./delete-dialog-dl7kvllM.js";
 import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId } from "./dom-0x7p5zw1.js";
 import { setRunning } from "./power-Hn3vK8aD.js";
-import { appendMessage, messages, removeMessage, saveMessages } from "./store-yu5JF294.js";
+import {
+  CAP_TEXT,
+  appendMessages,
+  droppedAtLoad,
+  makeRecord,
+  messages,
+  removeMessage,
+  revertMessages,
+  roomFor,
+  saveMessages,
+  trimText,
+  whenCopyRefused,
+} from "./store-yu5JF294.js";
 
 let listEl;
 let countActiveEl;
 let countTotalEl;
+let listStatusEl;
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 const ENTRANCE_STEP_MS = 28;
@@ -61,10 +74,34 @@ function rowPrototype() {
 
 let prototypeRow;
 
-export function listChanged() {
+// Shows the list as it was taken back to, and why; returns the text shown.
+function showTakenBack(reason) {
+  renderList({ entrance: false });
   updateCounts();
-  saveMessages();
+  const text = `Impossible d'enregistrer la liste : ${reason}`;
+  showListStatus(text);
+  return text;
+}
+
+// Shows a French text about the list under the toolbar; an empty text hides it.
+function showListStatus(text) {
+  listStatusEl.textContent = text;
+  listStatusEl.hidden = text === "";
+}
+
+// Stores the changed list and sends it. A change that cannot be stored is not kept: the list
+// and its rows go back to what was stored last, the window says why, and the next change
+// stores the whole list again. Returns the French error text, or null when stored.
+export function listChanged() {
+  const fault = saveMessages();
+  if (fault !== null) {
+    revertMessages();
+    return showTakenBack(fault);
+  }
+  showListStatus("");
+  updateCounts();
   sendConfig();
+  return null;
 }
 
 function updateCounts() {
@@ -140,7 +177,7 @@ function beginEdit(row, msg, onEnd) {
     if (ended) return;
     ended = true;
     openEdits.delete(commit);
-    const text = input.value.trim();
+    const text = trimText(input.value);
     if (text !== "") msg.text = text;
     textEl.textContent = msg.text;
     input.replaceWith(textEl);
@@ -167,34 +204,81 @@ function beginEdit(row, msg, onEnd) {
   return commit;
 }
 
-function renderList() {
+// A long list paints its first rows at once and builds the others in later tasks, so that the
+// window shows and answers within moments whatever the list's length.
+const FIRST_ROWS = 60;
+const ROWS_PER_TASK = 400;
+let laterRows = null; // { next, end, timer }: rows of messages[next, end) still to build
+
+function appendRowRange(from, to, entrance) {
+  const rows = document.createDocumentFragment();
+  for (let i = from; i < to; ++i) {
+    const { row } = createRow(messages[i]);
+    if (entrance) {
+      row.classList.add("enter");
+      row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
+    }
+    rows.append(row);
+  }
+  listEl.append(rows);
+}
+
+function buildLaterRows() {
+  const { next, end } = laterRows;
+  const to = Math.min(next + ROWS_PER_TASK, end);
+  appendRowRange(next, to, false);
+  laterRows = to < end ? { next: to, end, timer: setTimeout(buildLaterRows, 0) } : null;
+}
+
+// Builds every row still to come now: before rows are appended or the list is built again.
+function finishLaterRows() {
+  if (!laterRows) return;
+  clearTimeout(laterRows.timer);
+  appendRowRange(laterRows.next, laterRows.end, false);
+  laterRows = null;
+}
+
+function renderList({ entrance }) {
+  if (laterRows) clearTimeout(laterRows.timer);
+  laterRows = null;
   if (messages.length === 0) {
     showEmpty();
     return;
   }
-  const rows = messages.map((msg, i) => {
-    const { row } = createRow(msg);
-    row.classList.add("enter");
-    row.style.animationDelay = `${Math.min(ENTRANCE_STEP_MS * i, ENTRANCE_MAX_MS)}ms`;
-    return row;
-  });
-  listEl.replaceChildren(...rows);
+  listEl.replaceChildren();
+  const first = Math.min(FIRST_ROWS, messages.length);
+  appendRowRange(0, first, entrance);
+  if (first < messages.length) {
+    laterRows = { next: first, end: messages.length, timer: setTimeout(buildLaterRows, 0) };
+  }
 }
 
-// Appends the record's row, without entrance; returns it with its edit function.
-export function appendRow(msg) {
-  if (listEl.querySelector(".msg-empty")) listEl.replaceChildren();
-  const created = createRow(msg);
-  listEl.append(created.row);
-  return created;
+// Appends the records' rows in one batch, without entrance; returns the last one's edit
+// function. The empty state is looked for once per batch, so that an import stays linear.
+export function appendRows(msgs) {
+  if (msgs.length === 0) return null;
+  finishLaterRows();
+  if (listEl.firstElementChild?.classList.contains("msg-empty")) listEl.replaceChildren();
+  const batch = document.createDocumentFragment();
+  let last = null;
+  for (const msg of msgs) {
+    last = createRow(msg);
+    batch.append(last.row);
+  }
+  listEl.append(batch);
+  return last;
 }
 
 function addMessage() {
-  const msg = appendMessage("Nouvelle affirmation", true);
-  const { row, edit } = appendRow(msg);
+  const msg = makeRecord("Nouvelle affirmation", true);
+  if (roomFor([msg]) === 0) {
+    showListStatus(`La liste est pleine : ${CAP_TEXT}. Supprimez des messages pour en ajouter.`);
+    return;
+  }
+  appendMessages([msg]);
+  const { row, edit } = appendRows([msg]);
   row.scrollIntoView({ block: "nearest" });
-  listChanged();
-  edit();
+  if (listChanged() === null) edit();
 }
 
 async function deleteMessage(row, msg) {
@@ -225,19 +309,32 @@ export function wireMessagesView() {
   listEl = byId("msg-list");
   countActiveEl = byId("count-active");
   countTotalEl = byId("count-total");
+  listStatusEl = byId("list-status");
   byId("add-msg").addEventListener("click", addMessage);
   byId("test-now").addEventListener("click", async () => {
     await sendConfig();
     await sendCommand("qmr-flash-now");
   });
   window.addEventListener("quilmara-closing", finishPendingChanges);
+  whenCopyRefused((reason) => {
+    showTakenBack(reason);
+    sendConfig();
+  });
   // A row holds its fill only while it enters; afterwards its own styles (the delete fade) rule.
   listEl.addEventListener("animationend", (event) => event.target.classList.remove("enter"));
 }
 
 // The list as loaded, with flashing off.
 export function showMessages() {
-  renderList();
+  renderList({ entrance: true });
   updateCounts();
   setRunning(false);
+  showListStatus(
+    droppedAtLoad === 0
+      ? ""
+      : `La liste enregistrée dépassait ${CAP_TEXT} : ` +
+          (droppedAtLoad === 1
+            ? "1 message n'a pas été chargé."
+            : `${droppedAtLoad} messages n'ont pas été chargés.`),
+  );
 }

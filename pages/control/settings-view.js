@@ -3,30 +3,81 @@
 import { invoke } from "./event-9h3ri8hZ.js";
 import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
-import { appendRow, listChanged } from "./messages-view-4vCA_2X8.js";
+import { appendRows, listChanged } from "./messages-view-4vCA_2X8.js";
 import { followRunning, isRunning } from "./power-Hn3vK8aD.js";
 import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
 import { forgetRemembered, saveRemembered } from "./settings-store-Tz5wLr2e.js";
 import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
-import { appendMessage, messages } from "./store-yu5JF294.js";
+import {
+  CAP_TEXT,
+  appendMessages,
+  makeRecord,
+  messages,
+  roomFor,
+  sameTextKey,
+} from "./store-yu5JF294.js";
 
 // Each change is asked for once the one before it has answered: the facility runs its calls on
 // worker threads, and two quick clicks must leave the entry as the last one said.
 let autostartChanges = Promise.resolve();
+let autostartClicks = 0;
 
+// The French note under the start-at-login row; an empty text removes it.
+function showAutostartNote(switchEl, text) {
+  const row = switchEl.closest(".row");
+  let note = row.nextElementSibling?.classList.contains("row-note") ? row.nextElementSibling : null;
+  if (text === "") {
+    note?.remove();
+    return;
+  }
+  if (!note) {
+    note = document.createElement("p");
+    note.className = "row-note";
+    note.setAttribute("role", "alert");
+    row.after(note);
+  }
+  note.textContent = text;
+}
+
+// A change that fails leaves the switch as the system really has it, and says why.
 function toggleAutostart(switchEl) {
   const on = !isOn(switchEl);
+  const click = ++autostartClicks;
   setSwitch(switchEl, on);
   autostartChanges = autostartChanges.then(async () => {
     try {
       await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
+      if (click === autostartClicks) showAutostartNote(switchEl, "");
     } catch (error) {
       console.error("autostart toggle failed", error);
+      let real = !on;
+      try {
+        real = (await invoke("plugin:autostart|is_enabled")) === true;
+      } catch {
+        // The state before the click is the best guess left.
+      }
+      if (click !== autostartClicks) return; // a later click decides what the switch shows
+      setSwitch(switchEl, real);
+      showAutostartNote(
+        switchEl,
+        on
+          ? "Impossible d'activer le démarrage à la connexion : l'entrée de démarrage n'a pas pu être écrite."
+          : "Impossible de désactiver le démarrage à la connexion : l'entrée de démarrage n'a pas pu être supprimée.",
+      );
     }
   });
 }
 
 const counted = (n, one, many) => (n === 1 ? `1 ${one}` : `${n} ${many}`);
+
+// The message file's commands fail with French texts about the file, which begin so; any other
+// failure (the command channel's own, in English) is told in French, its text on the console.
+function transferFault(error) {
+  const text = String(error);
+  if (/^(Ce|Le) fichier /.test(text)) return text;
+  console.error("[quilmara] message file command failed:", text);
+  return "L'opération n'a pas pu aboutir : le programme a refusé la demande.";
+}
 
 function showTransferStatus(text, failed = false) {
   const status = byId("transfer-status");
@@ -41,32 +92,44 @@ async function exportMessages() {
     if (result === null) return;
     showTransferStatus(counted(result.count, "message exporté", "messages exportés"));
   } catch (error) {
-    showTransferStatus(String(error), true);
+    showTransferStatus(transferFault(error), true);
   }
 }
 
-// Appends the file's messages that the list does not hold yet, active.
+// Appends, active and in one batch, the file's messages that the list does not hold yet, as
+// many as fit under the list's cap.
 async function importMessages() {
   try {
     const texts = await invoke("plugin:messages|import");
     if (texts === null) return;
-    const known = new Set(messages.map((m) => m.text.trim()));
-    const added = [];
+    const known = new Set(messages.map((m) => sameTextKey(m.text)));
+    const fresh = [];
     for (const text of texts) {
-      if (known.has(text)) continue;
-      known.add(text);
-      added.push(text);
+      const key = sameTextKey(text);
+      if (known.has(key)) continue;
+      known.add(key);
+      fresh.push(makeRecord(text, true));
     }
-    for (const text of added) appendRow(appendMessage(text, true));
-    if (added.length > 0) listChanged();
-    showTransferStatus(
-      added.length === 0
-        ? "Aucun nouveau message"
-        : counted(added.length, "message ajouté", "messages ajoutés"),
-    );
+    const added = fresh.slice(0, roomFor(fresh));
+    appendMessages(added);
+    appendRows(added);
+    const fault = added.length > 0 ? listChanged() : null;
+    if (fault !== null) {
+      showTransferStatus(fault, true);
+      return;
+    }
+    showTransferStatus(importOutcome(added.length, fresh.length - added.length));
   } catch (error) {
-    showTransferStatus(String(error), true);
+    showTransferStatus(transferFault(error), true);
   }
+}
+
+function importOutcome(added, leftOut) {
+  const addedText =
+    added === 0 ? "Aucun message ajouté" : counted(added, "message ajouté", "messages ajoutés");
+  if (leftOut === 0) return added === 0 ? "Aucun nouveau message" : addedText;
+  const left = counted(leftOut, "laissé de côté", "laissés de côté");
+  return `${addedText}, ${left} : la liste est limitée à ${CAP_TEXT}.`;
 }
 
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);

@@ -1,4 +1,8 @@
 // The message list: held in the page's memory for its whole life, stored whole in local storage.
+// The engine writes local storage to the disk some seconds after a change, so each stored
+// version is also handed to the native side, which has it on the disk before it answers; the
+// next load takes that copy when local storage has fallen behind it.
+import { invoke } from "./event-9h3ri8hZ.js";
 
 const STORE_KEY = "quilmara.messages.v1";
 
@@ -12,8 +16,21 @@ const DEFAULT_TEXTS = [
   ["Mon corps se régénère à chaque instant", false],
 ];
 
+// The list's cap. Local storage holds 5,242,880 UTF-16 code units per origin and the command
+// channel refuses messages over 4 MiB; every message the page sends about the list (the stored
+// form, the configuration, an export) is at most the stored JSON text plus a few bytes. A UTF-16
+// code unit never takes fewer UTF-8 bytes, so 3 MiB of stored JSON in UTF-8 keeps a margin of
+// 1 MiB to the channel and of 40 % to the storage quota.
+export const MAX_MESSAGES = 10000;
+export const MAX_STORED_BYTES = 3 * 1024 * 1024;
+export const CAP_TEXT = "10 000 messages et 3 Mo au plus";
+
 // The other modules read the list through this binding; only this module replaces it.
 export let messages = [];
+// The JSON text of the list as it was last stored (or loaded): what a failed change goes back to.
+let storedJson = "[]";
+// Records of a damaged store that did not fit under the cap at load.
+export let droppedAtLoad = 0;
 
 function newId() {
   if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") {
@@ -50,6 +67,56 @@ function fromStored(parsed) {
   return kept.length > 0 || parsed.length === 0 ? kept : null;
 }
 
+// Unicode white space and the invisible marks editors leave (byte-order mark, zero-width space,
+// direction marks, word joiner): dropped at both ends of a text, here and by the native import.
+const EDGE_BLANKS = new Set(
+  "\t\n\v\f\r \u0085\u00a0\u1680\u180e\u2000\u2001\u2002\u2003\u2004\u2005\u2006" +
+    "\u2007\u2008\u2009\u200a\u200b\u200e\u200f\u2028\u2029\u202f\u205f\u2060\u3000\ufeff",
+);
+
+export function trimText(text) {
+  let start = 0;
+  let end = text.length;
+  while (start < end && EDGE_BLANKS.has(text[start])) ++start;
+  while (end > start && EDGE_BLANKS.has(text[end - 1])) --end;
+  return text.slice(start, end);
+}
+
+// Two texts are the same message when they are equal trimmed and in Unicode NFC, so that a
+// decomposed "é" meets the composed one.
+export function sameTextKey(text) {
+  return trimText(text).normalize("NFC");
+}
+
+// UTF-8 length of a string, without building the bytes.
+export function utf8Length(text) {
+  let bytes = text.length;
+  for (let i = 0; i < text.length; ++i) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0x800 && (unit < 0xd800 || unit > 0xdfff)) bytes += 2;
+    else if (unit >= 0x80) bytes += 1; // two bytes, or one half of a pair's four
+  }
+  return bytes;
+}
+
+// What a record adds to the stored JSON text, its separating comma included.
+export function storedSize(msg) {
+  return utf8Length(JSON.stringify(msg)) + 1;
+}
+
+// The longest beginning of `list` that fits under the cap.
+function withinCap(list) {
+  let bytes = 1; // the brackets, less the first record's comma
+  let count = 0;
+  while (count < list.length && count < MAX_MESSAGES) {
+    bytes += storedSize(list[count]);
+    if (bytes > MAX_STORED_BYTES) break;
+    ++count;
+  }
+  return count === list.length ? list : list.slice(0, count);
+}
+
+// The stored list, or null when nothing usable is stored.
 function readStored() {
   let stored = null;
   try {
@@ -59,31 +126,166 @@ function readStored() {
   }
   if (stored) {
     try {
-      const list = fromStored(JSON.parse(stored));
-      if (list) return list;
+      return fromStored(JSON.parse(stored));
     } catch {
       // Not JSON: the defaults, silently.
     }
   }
-  return defaultList();
+  return null;
 }
 
-export function loadMessages() {
-  messages = readStored();
+// The copy keeps the hashes of the versions stored last, newest first: local storage that
+// holds one of them has fallen behind the copy; local storage that holds none of them was
+// written after it (the copy of a change made as the program closed may not have been written).
+const RECENT_VERSIONS = 100;
+let recentVersions = [];
+
+async function versionHash(json) {
+  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(json));
+  return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-export function saveMessages() {
+async function readCopy() {
   try {
-    localStorage.setItem(STORE_KEY, JSON.stringify(messages));
+    const copy = await invoke("plugin:messages|read_copy");
+    const list = fromStored(copy?.list);
+    if (list && Array.isArray(copy.recent)) return { list, recent: copy.recent };
+  } catch (error) {
+    console.error("[quilmara] message list copy not read:", error);
+  }
+  return null;
+}
+
+// The list local storage holds, or the copy when local storage has fallen behind it.
+async function newestList() {
+  const stored = readStored();
+  const copy = await readCopy();
+  if (!copy) return stored;
+  recentVersions = copy.recent.slice(0, RECENT_VERSIONS);
+  if (stored) {
+    const hash = await versionHash(JSON.stringify(stored));
+    if (hash === copy.recent[0] || !copy.recent.includes(hash)) return stored;
+  }
+  try {
+    localStorage.setItem(STORE_KEY, JSON.stringify(copy.list));
   } catch (error) {
     console.error("[quilmara] message list not saved:", error);
   }
+  return copy.list;
 }
 
-export function appendMessage(text, active) {
-  const msg = record(newId(), text, active);
-  messages.push(msg);
-  return msg;
+export async function loadMessages() {
+  const list = (await newestList()) ?? defaultList();
+  messages = withinCap(list);
+  droppedAtLoad = list.length - messages.length;
+  storedJson = JSON.stringify(messages);
+  copiedJson = storedJson;
+}
+
+// French, because the page shows it.
+function storageFault(error) {
+  if (error?.name === "QuotaExceededError") return "l'espace de stockage est plein.";
+  if (error?.name === "SecurityError") return "le stockage est refusé à cette page.";
+  return "le stockage a refusé l'écriture.";
+}
+
+// Stores the whole list. Returns null, or the French reason why it could not: then nothing
+// was stored, and the caller takes the list back with revertMessages().
+export function saveMessages() {
+  const json = JSON.stringify(messages);
+  if (messages.length > MAX_MESSAGES || utf8Length(json) > MAX_STORED_BYTES) {
+    return `la liste dépasserait ${CAP_TEXT}.`;
+  }
+  try {
+    localStorage.setItem(STORE_KEY, json);
+  } catch (error) {
+    console.error("[quilmara] message list not saved:", error);
+    return storageFault(error);
+  }
+  storedJson = json;
+  keepCopy(json);
+  return null;
+}
+
+// Puts back the list as it was last stored.
+export function revertMessages() {
+  messages = fromStored(JSON.parse(storedJson)) ?? [];
+}
+
+// The copy: one write at a time, and only the newest version waits for it.
+let copiedJson = "[]"; // the version the copy holds, or the one loaded
+let copying = false;
+let waitingCopy = null;
+let onCopyRefused = () => {};
+
+// `handler(reason)` runs when a copy could not be written, after the list went back to the
+// version the copy holds.
+export function whenCopyRefused(handler) {
+  onCopyRefused = handler;
+}
+
+function keepCopy(json) {
+  waitingCopy = json;
+  if (!copying) writeCopies();
+}
+
+async function writeCopies() {
+  copying = true;
+  while (waitingCopy !== null) {
+    const json = waitingCopy;
+    waitingCopy = null;
+    try {
+      // The first copy of this load also names the version it follows, which local storage may
+      // still hold on the disk.
+      if (recentVersions.length === 0) recentVersions = [await versionHash(copiedJson)];
+      const hash = await versionHash(json);
+      const recent = [hash, ...recentVersions.filter((h) => h !== hash)].slice(0, RECENT_VERSIONS);
+      await invoke("plugin:messages|keep_copy", { list: JSON.parse(json), recent });
+      recentVersions = recent;
+      copiedJson = json;
+    } catch (error) {
+      waitingCopy = null;
+      takeBackToCopy(error);
+    }
+  }
+  copying = false;
+}
+
+// The changes since the copy's version are not kept: a later load would find local storage
+// ahead of a copy that cannot follow, and could not tell which one the user last saw.
+function takeBackToCopy(error) {
+  console.error("[quilmara] message list copy not written:", error);
+  messages = fromStored(JSON.parse(copiedJson)) ?? [];
+  storedJson = copiedJson;
+  try {
+    localStorage.setItem(STORE_KEY, copiedJson);
+  } catch (storageError) {
+    console.error("[quilmara] message list not saved:", storageError);
+  }
+  const text = String(error);
+  onCopyRefused(
+    text.startsWith("la copie de secours ") ? text : "la copie de secours n'a pas pu être écrite.",
+  );
+}
+
+export function makeRecord(text, active) {
+  return record(newId(), text, active);
+}
+
+// How many of `records`, from the first, the list can take under its cap.
+export function roomFor(records) {
+  let bytes = utf8Length(JSON.stringify(messages)) + (messages.length === 0 ? -1 : 0);
+  let count = 0;
+  while (count < records.length && messages.length + count < MAX_MESSAGES) {
+    bytes += storedSize(records[count]);
+    if (bytes > MAX_STORED_BYTES) break;
+    ++count;
+  }
+  return count;
+}
+
+export function appendMessages(records) {
+  for (const msg of records) messages.push(msg);
 }
 
 export function removeMessage(id) {

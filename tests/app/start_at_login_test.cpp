@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "tests/app/app_session.h"
 
@@ -43,6 +46,68 @@ TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark)
                         .match(readAll(entry))
                         .captured(1);
   EXPECT_EQ(exec, "\"" + program + "\"");
+}
+
+// An autostart folder that cannot be written, even by root: a small tmpfs mounted read-only.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const QString& path) : path_(path.toStdString()) {
+    QDir().mkpath(path);
+    mounted_ = run("mount -t tmpfs -o size=1m tmpfs '" + path_ + "'") &&
+               run("mount -o remount,ro '" + path_ + "'");
+  }
+  ~ReadOnlyFolder() { run("umount '" + path_ + "'"); }
+  bool mounted() const { return mounted_; }
+
+ private:
+  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+  std::string path_;
+  bool mounted_ = false;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixelAt(const std::string& pixels, int width, int px, int py) {
+  const auto at = static_cast<std::size_t>((py * width + px) * 3);
+  if (pixels.size() < at + 3) return {-1, -1, -1};
+  return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
+          static_cast<unsigned char>(pixels[at + 2])};
+}
+
+TEST(StartAtLogin, AFolderThatCannotBeWrittenTurnsTheSwitchBackOffWithANote) {
+  const QTemporaryDir homes(QDir::tempPath() + "/quilmara-ro-XXXXXX");
+  const QString home = homes.path() + "/home";
+  const ReadOnlyFolder folder(home + "/config/autostart");
+  if (!folder.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+
+  App app(home.toStdString());
+  const std::string control = startedControlWindow(app);
+  x().enableStartAtLogin(control);
+  ASSERT_TRUE(pollUntil([&] {
+    return app.errors().find("autostart toggle failed") != std::string::npos;
+  })) << app.errors();
+  EXPECT_FALSE(QFile::exists(home + "/config/autostart/Quilmara.desktop"));
+
+  // Where the switch's knob sits when off: the knob's light grey there, not the track's gold.
+  constexpr int kKnobOffX = 443, kSwitchY = 719;
+  const int width = x().geometry(control).width;
+  EXPECT_TRUE(pollUntil([&] {
+    const Rgb knob = pixelAt(x().pixels(control), width, kKnobOffX, kSwitchY);
+    return knob.b > 145 && knob.r < 200;
+  })) << "the switch still shows on";
+  // The note under the row, in the danger red.
+  EXPECT_TRUE(pollUntil([&] {
+    const std::string pixels = x().pixels(control);
+    for (int py = kSwitchY + 14; py < kSwitchY + 50; ++py) {
+      for (int px = 20; px < 300; ++px) {
+        const Rgb p = pixelAt(pixels, width, px, py);
+        if (p.r > 180 && p.g < 130 && p.b < 120) return true;
+      }
+    }
+    return false;
+  })) << "no note under the row";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@ quilmara_engine_test(control_test control_fixture.cpp control_page_test.cpp
                      control_startup_test.cpp control_messages_test.cpp control_settings_test.cpp
                      control_screenshot_test.cpp control_pointer_test.cpp
                      control_closing_test.cpp control_file_test.cpp
-                     control_power_test.cpp control_remember_test.cpp)
+                     control_power_test.cpp control_remember_test.cpp control_list_test.cpp)
 # Real pointer input through the engine's input widget.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 target_link_libraries(control_test PRIVATE Qt6::Test)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,152 @@ INSTANTIATE_TEST_SUITE_P(
                 "Ce fichier n'a pas la forme d'une liste de messages."},
         BadFile{"Empty", QByteArray(" \n\n"), "Ce fichier ne contient aucun message."}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Lines that hold the same message as the list, or as each other, by the one rule of both
+// sides: Unicode white space and invisible marks trimmed, compared in NFC, lines ending with LF,
+// CRLF or a lone CR.
+struct SameMessages {
+  const char* name;
+  json list;  // texts, stored as they are
+  QByteArray bytes;
+  const char* firstImport;
+  json texts;  // the list's texts afterwards
+  friend void PrintTo(const SameMessages& c, std::ostream* out) { *out << c.name; }
+};
+
+class ControlSameMessagesTest : public ControlFileTest,
+                                public ::testing::WithParamInterface<SameMessages> {};
+
+TEST_P(ControlSameMessagesTest, AreAddedOnceWhateverTheirBlanksFormOrLineEnds) {
+  json list = json::array();
+  for (const auto& text : GetParam().list) {
+    list.push_back({{"id", "s" + std::to_string(list.size())}, {"text", text}, {"active", true}});
+  }
+  load(list.dump());
+  const QString path = file(std::string(GetParam().name) + ".txt", GetParam().bytes);
+  EXPECT_EQ(transfer("import-msgs", path), GetParam().firstImport);
+  EXPECT_EQ(state()["texts"], GetParam().texts);
+  const json after = state();
+  EXPECT_EQ(transfer("import-msgs", path), "Aucun nouveau message");
+  EXPECT_EQ(state(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ControlSameMessagesTest,
+    ::testing::Values(SameMessages{"NoBreakAndIdeographicSpaces",
+                                   {"Un", "Deux"},
+                                   "\xC2\xA0Un\xC2\xA0\n\xE3\x80\x80"
+                                   "Deux\xE3\x80\x80\n\xE2\x80\xAF"
+                                   "Trois\n",
+                                   "1 message ajouté",
+                                   {"Un", "Deux", "Trois"}},
+                      SameMessages{
+                          "ByteOrderMarksAndZeroWidthMarks",
+                          {"Un"},
+                          "\xEF\xBB\xBF\xEF\xBB\xBFUn\n\xE2\x80\x8BUn\xE2\x81\xA0\n\xE2\x80\x8E"
+                          "Deux\n",
+                          "1 message ajouté",
+                          {"Un", "Deux"}},
+                      SameMessages{"DecomposedAccent",
+                                   {"Je suis en excellente santé"},
+                                   "Je suis en excellente sante\xCC\x81\n",
+                                   "Aucun nouveau message",
+                                   {"Je suis en excellente santé"}},
+                      SameMessages{"StoredTextWithBlanks",
+                                   {" Un\xC2\xA0"},
+                                   "Un\n",
+                                   "Aucun nouveau message",
+                                   {" Un\xC2\xA0"}},
+                      SameMessages{"LoneCarriageReturns",
+                                   json::array(),
+                                   "Un\rDeux\rTrois",
+                                   "3 messages ajoutés",
+                                   {"Un", "Deux", "Trois"}},
+                      SameMessages{"MixedLineEnds",
+                                   json::array(),
+                                   "Un\r\nDeux\rTrois\nQuatre\r\r\n",
+                                   "4 messages ajoutés",
+                                   {"Un", "Deux", "Trois", "Quatre"}},
+                      SameMessages{"TwiceInTheFile",
+                                   json::array(),
+                                   "sant\xC3\xA9\nsante\xCC\x81\n Un\nUn\xE3\x80\x80\n",
+                                   "2 messages ajoutés",
+                                   {"santé", "Un"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A 1 MiB word list: 116,000 lines of 9 bytes.
+QByteArray wordList() {
+  QByteArray bytes;
+  for (int i = 0; i < 116000; ++i) bytes += QByteArray::number(1000000 + i).prepend('m') + '\n';
+  return bytes;
+}
+
+TEST_F(ControlFileTest, AWordListFillsTheListToItsCountCapAndSaysHowManyItLeftOut) {
+  load(std::nullopt);  // the seven defaults
+  const QString path = file("mots.txt", wordList());
+  page("$('#transfer-status').textContent = ''; click($('#import-msgs')); return true;");
+  answerDialog(path);
+  // Seconds at most; the deadline only allows for a loaded machine.
+  shell().waitFor("main", "document.getElementById('transfer-status').textContent !== ''", 120s);
+  EXPECT_EQ(status(),
+            "9993 messages ajoutés, 106007 laissés de côté : la liste est limitée à 10 000 "
+            "messages et 3 Mo au plus.");
+  EXPECT_EQ(page("return [view().counts, JSON.parse(stored()).length,"
+                 " row(9999).querySelector('.msg-text').textContent];"),
+            json({{"9998", "10000"}, 10000, "m1009992"}));
+  EXPECT_EQ(sent().back()["payload"]["messages"].size(), 9998u);
+
+  // At the cap, an export writes every message.
+  const QString exported = folder_.filePath("tout.txt");
+  EXPECT_EQ(transfer("export-msgs", exported), "10000 messages exportés");
+  QFile written(exported);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().count('\n'), 10000);
+}
+
+// A file of 1,000 lines of 1,000 bytes in UTF-8 (500 accented letters each), named by `tag`.
+QByteArray longLines(char tag) {
+  QByteArray bytes;
+  for (int i = 0; i < 1000; ++i) {
+    bytes += QByteArray(1, tag) + QByteArray::number(100000 + i);
+    for (int j = 0; j < 496; ++j) bytes += "\xC3\xA9";
+    bytes += '\n';
+  }
+  return bytes;
+}
+
+TEST_F(ControlFileTest, LongLinesFillTheListToItsSizeCapAndEverythingStillWorks) {
+  load("[]");
+  EXPECT_EQ(transfer("import-msgs", file("a.txt", longLines('a'))), "1000 messages ajoutés");
+  EXPECT_EQ(transfer("import-msgs", file("b.txt", longLines('b'))), "1000 messages ajoutés");
+  const std::string third = transfer("import-msgs", file("c.txt", longLines('c')));
+  const int count = page("return rows().length;").get<int>();
+  ASSERT_GT(count, 2000);
+  ASSERT_LT(count, 3000);
+  EXPECT_EQ(third, std::to_string(count - 2000) + " messages ajoutés, " +
+                       std::to_string(3000 - count) +
+                       " laissés de côté : la liste est limitée à 10 000 messages et 3 Mo au "
+                       "plus.");
+  EXPECT_EQ(transfer("import-msgs", file("d.txt", longLines('d'))),
+            "Aucun message ajouté, 1000 laissés de côté : la liste est limitée à 10 000 "
+            "messages et 3 Mo au plus.");
+  // Measured in UTF-8, as the command channel counts: under 3 MiB, and one more line passes it.
+  const int storedBytes = page("return new TextEncoder().encode(stored()).length;").get<int>();
+  EXPECT_LE(storedBytes, 3 * 1024 * 1024);
+  EXPECT_GT(storedBytes + 1069, 3 * 1024 * 1024);  // a record of this file stores 1,069 bytes
+
+  // At the cap the list is stored, sent whole, flashed and exported.
+  sent();
+  page("click(row(0)); click(row(0)); click($('#test-now')); return true;");
+  const json events = sentThrough("qmr-flash-now");
+  EXPECT_EQ(events[events.size() - 2]["payload"]["messages"].size(),
+            static_cast<std::size_t>(count));
+  EXPECT_EQ(json::parse(page("return stored();").get<std::string>()).size(),
+            static_cast<std::size_t>(count));
+  const QString exported = folder_.filePath("longues.txt");
+  EXPECT_EQ(transfer("export-msgs", exported), std::to_string(count) + " messages exportés");
+  EXPECT_EQ(QFileInfo(exported).size(), static_cast<qint64>(count) * 1000);
+}
 
 TEST_F(ControlFileTest, CancellingADialogDoesNothing) {
   load(R"([{"id":"a","text":"Un","active":true}])");

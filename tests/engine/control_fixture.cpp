@@ -1,8 +1,11 @@
 #include "control_fixture.h"
 
 #include <QWebEngineView>
+#include <filesystem>
 
 namespace control_test {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -88,10 +91,40 @@ harness::Shell& ControlTest::shell() {
   return *started;
 }
 
+namespace {
+
+// What load() stored last: until the page stores something else, it has no copy to write.
+std::optional<std::string> loadedList;
+
+// The page writes its native copy after each change; an earlier test's last write must land
+// before the copy is removed, or it would come back. Settled: nothing was changed since the last
+// load, or the copy names the stored version as its newest.
+constexpr const char* kCopySettled = R"js(
+  const storedNow = stored();
+  if (storedNow === LOADED) return true;
+  const copy = await window.__quilmara.invoke('plugin:messages|read_copy');
+  if (!copy || storedNow === null) return false;
+  const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(storedNow));
+  const hash = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  return copy.recent[0] === hash;
+)js";
+
+void waitForTheCopy() {
+  std::string body = kCopySettled;
+  body.replace(body.find("LOADED"), 6, loadedList ? json(*loadedList).dump() : "null");
+  ASSERT_TRUE(testsupport::pollUntil([&] { return ControlTest::page(body) == true; }, 20s))
+      << "the page's copy of its list was not written";
+}
+
+}  // namespace
+
 json ControlTest::load(const std::optional<std::string>& stored) {
+  waitForTheCopy();
+  loadedList = stored;
   const std::string key = json(kStoreKey).dump();
   page(stored ? "localStorage.setItem(" + key + ", " + json(*stored).dump() + "); return true;"
               : "localStorage.removeItem(" + key + "); return true;");
+  std::filesystem::remove(std::filesystem::path(shell().dataFolder()) / kCopyName);
   sent();
   shell().reload("main");
   focusControlWindow();

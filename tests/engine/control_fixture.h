@@ -14,6 +14,8 @@ namespace control_test {
 using nlohmann::json;
 
 inline constexpr const char* kStoreKey = "quilmara.messages.v1";
+// The native copy of the stored list, in the data folder.
+inline constexpr const char* kCopyName = "messages-copy.json";
 inline constexpr const char* kReadyLine = "[quilmara] control ready · backend online";
 // The list a first start shows, in order.
 inline const json kDefaultTexts = {"Je suis en excellente santé",
@@ -40,8 +42,8 @@ class ControlTest : public ::testing::Test {
 
   static harness::Shell& shell();
 
-  // Reloads the control page over this stored list (nullopt: no entry) and returns what the
-  // page sent while it started.
+  // Reloads the control page over this stored list (nullopt: no entry), without the native
+  // copy of earlier tests' lists, and returns what the page sent while it started.
   static json load(const std::optional<std::string>& stored);
 
   // Runs `body` as an async function in the control page with these helpers in scope:

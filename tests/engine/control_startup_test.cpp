@@ -118,11 +118,12 @@ TEST_F(ControlStartupTest, TheThreeShellCallsGoOutInOrderWithoutWaiting) {
   const json calls = page(
       "return window.__calls.map((c) => typeof c === 'string' ? c"
       " : c.cmd + (c.event ? ' ' + c.event : ''));");
-  // All three were made before start-up ended, so none waited for another.
-  ASSERT_GE(calls.size(), 4u) << calls.dump();
-  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3]}),
-            json({"plugin:autostart|is_enabled", "plugin:event|emit_to qmr-config",
-                  "plugin:updater|check", "ready"}));
+  // The list's copy on the disk is read first, as the list must be known before it is shown;
+  // the three others were all made before start-up ended, so none waited for another.
+  ASSERT_GE(calls.size(), 5u) << calls.dump();
+  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3], calls[4]}),
+            json({"plugin:messages|read_copy", "plugin:autostart|is_enabled",
+                  "plugin:event|emit_to qmr-config", "plugin:updater|check", "ready"}));
 }
 
 TEST_F(ControlStartupTest, AStoredEmptyListStaysEmpty) {
@@ -172,7 +173,7 @@ TEST_F(ControlStartupTest, OneBadElementIsDroppedAndTheRestKeptExactly) {
       R"([{"id":"a","text":"  Un  ","active":true},{"id":"c","text":"Trois","active":true}])");
 }
 
-TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
+TEST_F(ControlStartupTest, AFailedWriteIsLoggedSaidInTheWindowAndTakenBackThenTheNextChangeStores) {
   const std::string kept = R"([{"id":"a","text":"Un","active":true}])";
   load(kept);
   // Fill the origin's storage to within a few bytes, so that the page's next write, longer by
@@ -187,7 +188,9 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
   page(
       "click(row(0).querySelector('.act.edit')); type($('.msg-edit'), 'Un' + '!'.repeat(200));"
       "key($('.msg-edit'), 'Enter'); return true;");
-  const json state = page("return { view: view(), stored: stored() };");
+  const json state = page(
+      "return { view: view(), stored: stored(),"
+      " status: $('#list-status').hidden ? null : $('#list-status').textContent };");
   const json events = sent();
   page(R"(
     for (const name of Object.keys(localStorage)) {
@@ -195,11 +198,11 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
     }
     return true;)");
 
-  const std::string edited = "Un" + std::string(200, '!');
-  EXPECT_EQ(state["view"]["texts"], json({edited}));
+  // The edit could not be stored: it is not shown as done, nor sent.
+  EXPECT_EQ(state["view"]["texts"], json({"Un"}));
   EXPECT_EQ(state["stored"], kept);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0]["payload"]["messages"], json({edited}));
+  EXPECT_EQ(state["status"], "Impossible d'enregistrer la liste : l'espace de stockage est plein.");
+  EXPECT_EQ(events, json::array());
   const json lines = consoleFrom(before);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const json& line) {
     return line["level"] == "error" &&
@@ -208,7 +211,8 @@ TEST_F(ControlStartupTest, AFailedWriteIsLoggedAndTheListStaysAsTheUserMadeIt) {
 
   page("click(row(0)); return true;");  // with room again, the next change is stored
   EXPECT_EQ(page("return JSON.parse(stored())[0];"),
-            json({{"id", "a"}, {"text", edited}, {"active", false}}));
+            json({{"id", "a"}, {"text", "Un"}, {"active", false}}));
+  EXPECT_EQ(page("return $('#list-status').hidden;"), true);
 }
 
 TEST_F(ControlStartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButSettingsDoNot) {

@@ -13,6 +13,7 @@
 
 #include "shell/power.h"
 #include "tests/support/poll.h"
+#include "windowshell/data_folder.h"
 #include "windowshell/window_shell.h"
 
 namespace harness {
@@ -52,6 +53,8 @@ class Shell {
   windowshell::WindowShell& windowShell() { return *shell_; }
   windowshell::Window& window(const std::string& label);
   std::string dataHome() const { return dataHome_; }
+  // The program's own data folder under dataHome(), where the web profile lives.
+  std::string dataFolder() const { return windowshell::dataFolder(*config_); }
   // URLs the pages asked the system to open (nothing is really opened in tests).
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   std::string configHome() const { return configHome_; }

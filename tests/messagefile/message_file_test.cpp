@@ -44,11 +44,29 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"NoFinalLineBreak", "Un\nDeux", {"Un", "Deux"}},
         GoodCase{"BlanksAndSpacesDropped", " \t Un \r\n\r\n   \n\tDeux\t\n", {"Un", "Deux"}},
         GoodCase{"ByteOrderMark", "\xEF\xBB\xBFUn\n", {"Un"}},
+        GoodCase{"LoneCarriageReturns", "Un\rDeux\r\rTrois", {"Un", "Deux", "Trois"}},
+        GoodCase{
+            "MixedLineEnds", "Un\r\nDeux\rTrois\nQuatre\r\n", {"Un", "Deux", "Trois", "Quatre"}},
+        GoodCase{"UnicodeSpacesAtTheEnds",
+                 "\xC2\xA0Un\xE3\x80\x80\n\xE2\x80\xAF\xE2\x80\x83"
+                 "Deux\xC2\x85\n",
+                 {"Un", "Deux"}},
+        GoodCase{"MarksAtTheEnds",
+                 "\xEF\xBB\xBF\xEF\xBB\xBFUn\xE2\x80\x8B\n\xE2\x80\x8E"
+                 "Deux\xE2\x81\xA0\n",
+                 {"Un", "Deux"}},
+        GoodCase{"BlanksInsideKept",
+                 "Un\xC2\xA0\xE2\x80\x8B"
+                 "deux\n",
+                 {"Un\xC2\xA0\xE2\x80\x8B"
+                  "deux"}},
+        GoodCase{"OnlyMarksIsNoMessage", "\xE2\x80\x8B\nUn\n\xE3\x80\x80\n", {"Un"}},
         GoodCase{"Accents", "Je rééquilibre mon énergie 🌿\n", {"Je rééquilibre mon énergie 🌿"}},
         GoodCase{"StoredList",
                  R"([{"id":"a","text":" Un ","active":false},{"id":"b","text":"","active":true},)"
-                 R"({"id":"c","text":"Deux","active":true}])",
-                 {"Un", "Deux"}},
+                 R"({"id":"c","text":"Deux","active":true},)"
+                 R"({"id":"d","text":"\u3000Trois\ufeff","active":true}])",
+                 {"Un", "Deux", "Trois"}},
         GoodCase{"LineBeginningWithABracket",
                  "[Matin] Je respire\n{Soir} Je dors\n",
                  {"[Matin] Je respire", "{Soir} Je dors"}},
