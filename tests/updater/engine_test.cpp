@@ -228,7 +228,7 @@ TEST_F(UpdaterInEngine, AnExportRunsWhileAnUpdateCheckStalls) {
   for (const testing::StalledEndpoint& c : testing::stalledEndpoints(server, "/stalled.json")) {
     SCOPED_TRACE(c.name);
     shell.reset();
-    startShell(c.url, {messagefile::messageFileFacility()});
+    startShell(c.url, {messagefile::messageFileFacility(configuration)});
     launch(R"(
       window.__checked = "pending";
       try {
