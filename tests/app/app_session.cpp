@@ -336,10 +336,33 @@ std::string XSession::confirmDeleteCommand(const std::string& controlWindow) con
          std::to_string(kConfirmY) + " click 1";
 }
 
-void XSession::enableStartAtLogin(const std::string& controlWindow) const {
-  constexpr int kToSettingsX = 465, kToSettingsY = 33, kSwitchX = 452, kSwitchY = 719;
-  click(controlWindow, kToSettingsX, kToSettingsY);
-  click(controlWindow, kSwitchX, kSwitchY);
+Point XSession::clickSetting(const std::string& controlWindow, PageDebugger& page,
+                             const std::string& selector) const {
+  constexpr int kToSettingsX = 465, kToSettingsY = 33;
+  const char* inSettings =
+      "document.getElementById('view-settings').classList.contains('is-active')";
+  if (page.evaluate(inSettings) != true) click(controlWindow, kToSettingsX, kToSettingsY);
+  // The settings view is longer than the window: the element is brought into view first, and
+  // its place read once the view shows and holds still.
+  const std::string where =
+      "(() => { const e = document.querySelector(" + nlohmann::json(selector).dump() +
+      "); if (!e || !e.offsetParent) return null; e.scrollIntoView({block: 'center'});"
+      " const r = e.getBoundingClientRect();"
+      " return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()";
+  nlohmann::json centre;
+  const bool steady = pollUntil([&] {
+    const nlohmann::json before = centre;
+    centre = page.evaluate(where);
+    return centre.is_array() && centre == before;
+  });
+  if (!steady) throw std::runtime_error("no settings control " + selector + " to click");
+  const Point point{centre[0].get<int>(), centre[1].get<int>()};
+  click(controlWindow, point.x, point.y);
+  return point;
+}
+
+Point XSession::enableStartAtLogin(const std::string& controlWindow, PageDebugger& page) const {
+  return clickSetting(controlWindow, page, "#autostart");
 }
 
 std::string XSession::pixels(const std::string& windowId) const {

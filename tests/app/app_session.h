@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/page_debugger.h"
 #include "tests/support/poll.h"
 
 namespace apptest {
@@ -24,6 +25,10 @@ using testsupport::pollUntil;
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Geometry&) const = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
 };
 
 // Whether the page origin's storage on disk, under a home that App used, holds `text`.
@@ -76,8 +81,12 @@ class XSession {
   void askToDeleteFirstMessage(const std::string& controlWindow) const;
   // The shell command that clicks the dialog's "Supprimer", to run right before a way out.
   std::string confirmDeleteCommand(const std::string& controlWindow) const;
-  // Switches start at login on in the control page's settings view.
-  void enableStartAtLogin(const std::string& controlWindow) const;
+  // Shows the control page's settings view, scrolls the element that `selector` names into view
+  // and clicks its centre with the pointer; returns that centre, in the window's pixels.
+  Point clickSetting(const std::string& controlWindow, PageDebugger& page,
+                     const std::string& selector) const;
+  // Switches start at login on in the control page's settings view; returns the switch's centre.
+  Point enableStartAtLogin(const std::string& controlWindow, PageDebugger& page) const;
   // The window's pixels, as raw RGB, one byte a channel.
   std::string pixels(const std::string& windowId) const;
 

@@ -17,7 +17,7 @@ using namespace apptest;
 
 // Where the controls sit in the control page, in window coordinates.
 constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-constexpr int kMinIntervalX = 333, kIntervalY = 138, kTestModeX = 452, kTestModeY = 768;
+constexpr int kMinIntervalX = 333, kIntervalY = 138;
 
 // The tray shows the coloured mark while flashing and a grey one while paused.
 int colouredPixels(const std::string& icon) {
@@ -42,14 +42,14 @@ bool showsPaused(qint64 pid) {
 }
 
 // A flash every second, shown for about half a second (test display).
-void flashOftenAndVisibly(const std::string& control) {
+void flashOftenAndVisibly(const std::string& control, PageDebugger& page) {
   x().click(control, kToSettingsX, kToSettingsY);
   x().click(control, kMinIntervalX, kIntervalY);
   for (int field = 0; field < 2; ++field) {
     x().tool({"xdotool", "key", "ctrl+a", "type", "1"});
     x().tool({"xdotool", "key", "Tab"});
   }
-  x().click(control, kTestModeX, kTestModeY);
+  x().clickSetting(control, page, "#test-mode");
   x().click(control, kBackX, kBackY);
 }
 
@@ -104,9 +104,11 @@ class OtherProgramHoldingTheShortcut {
 };
 
 TEST(Pause, TheShortcutTogglesFlashingWhileTheWindowIsHiddenAndTheTrayFollows) {
-  App app;
+  const int port = PageDebugger::freePort();
+  App app(std::nullopt, {PageDebugger::environment(port)});
   const std::string control = startedControlWindow(app);
-  flashOftenAndVisibly(control);
+  PageDebugger page(port, "/index.html");
+  flashOftenAndVisibly(control, page);
   hideWith(app, control);
   EXPECT_TRUE(pollUntil([&] { return showsPaused(app.pid()); }));
 

@@ -27,7 +27,8 @@ TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark)
   ASSERT_TRUE(QDir().mkpath(folder.path() + "/bin dir"));
   ASSERT_TRUE(QFile::copy(QUILMARA_EXECUTABLE, program));
 
-  App app(std::nullopt, {}, program.toStdString());
+  const int port = PageDebugger::freePort();
+  App app(std::nullopt, {PageDebugger::environment(port)}, program.toStdString());
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
 
@@ -39,7 +40,8 @@ TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark)
   ASSERT_EQ(running, program + " (deleted)") << "the system does not see the file as replaced";
 
   ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
-  x().enableStartAtLogin(*x().findWindow("Quilmara"));
+  PageDebugger page(port, "/index.html");
+  x().enableStartAtLogin(*x().findWindow("Quilmara"), page);
   const QString entry = QString::fromStdString(app.home()) + "/config/autostart/Quilmara.desktop";
   ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << app.errors();
   const auto exec = QRegularExpression("^Exec=(.*)$", QRegularExpression::MultilineOption)
@@ -82,16 +84,18 @@ TEST(StartAtLogin, AFolderThatCannotBeWrittenTurnsTheSwitchBackOffWithANote) {
   const ReadOnlyFolder folder(home + "/config/autostart");
   if (!folder.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
 
-  App app(home.toStdString());
+  const int port = PageDebugger::freePort();
+  App app(home.toStdString(), {PageDebugger::environment(port)});
   const std::string control = startedControlWindow(app);
-  x().enableStartAtLogin(control);
+  PageDebugger page(port, "/index.html");
+  const Point switchCentre = x().enableStartAtLogin(control, page);
   ASSERT_TRUE(pollUntil([&] {
     return app.errors().find("autostart toggle failed") != std::string::npos;
   })) << app.errors();
   EXPECT_FALSE(QFile::exists(home + "/config/autostart/Quilmara.desktop"));
 
   // Where the switch's knob sits when off: the knob's light grey there, not the track's gold.
-  constexpr int kKnobOffX = 443, kSwitchY = 719;
+  const int kKnobOffX = switchCentre.x - 9, kSwitchY = switchCentre.y;
   const int width = x().geometry(control).width;
   EXPECT_TRUE(pollUntil([&] {
     const Rgb knob = pixelAt(x().pixels(control), width, kKnobOffX, kSwitchY);

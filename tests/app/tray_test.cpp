@@ -17,7 +17,7 @@ using namespace apptest;
 // Where the controls sit in the control page, in window coordinates.
 constexpr int kPowerX = 415, kPowerY = 33;
 constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-constexpr int kMinIntervalX = 333, kIntervalY = 138, kTestModeX = 452, kTestModeY = 768;
+constexpr int kMinIntervalX = 333, kIntervalY = 138;
 
 // Two pictures of the same page agree but for the last bit of a few antialiased edges, which the
 // renderer does not promise to repeat exactly.
@@ -226,11 +226,13 @@ TEST_F(Tray, ClosingHidesTheWindowAndRevealingShowsThePageAsItWasLeft) {
 }
 
 TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
-  App app;
+  const int port = PageDebugger::freePort();
+  App app(std::nullopt, {PageDebugger::environment(port)});
   ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
   ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
   const std::string control = *x().findWindow("Quilmara");
   const std::string overlay = *x().findWindow("overlay");
+  PageDebugger page(port, "/index.html");
   // A flash every second, shown for about half a second (test display), then flashing on.
   x().click(control, kToSettingsX, kToSettingsY);
   x().click(control, kMinIntervalX, kIntervalY);
@@ -238,7 +240,7 @@ TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
     x().tool({"xdotool", "key", "ctrl+a", "type", "1"});
     x().tool({"xdotool", "key", "Tab"});
   }
-  x().click(control, kTestModeX, kTestModeY);
+  x().clickSetting(control, page, "#test-mode");
   x().click(control, kBackX, kBackY);
   x().click(control, kPowerX, kPowerY);
 

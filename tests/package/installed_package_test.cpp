@@ -66,11 +66,13 @@ TEST_F(InstalledPackage, RunsStartsAtLoginQuitsAndLeavesNothingBehindWhenPurged)
   EXPECT_TRUE(files.contains("/usr/share/applications/com.norvendale.quilmara.desktop"));
 
   {
-    App app(std::nullopt, {}, "/usr/bin/quilmara");
+    const int port = PageDebugger::freePort();
+    App app(std::nullopt, {PageDebugger::environment(port)}, "/usr/bin/quilmara");
     ASSERT_TRUE(app.waitForOutput("[quilmara] app started OK\n")) << app.errors();
     ASSERT_TRUE(pollUntil([&] { return app.errors().find("control ready") != std::string::npos; }));
     ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); }));
-    x().enableStartAtLogin(*x().findWindow("Quilmara"));
+    PageDebugger page(port, "/index.html");
+    x().enableStartAtLogin(*x().findWindow("Quilmara"), page);
     const QString entry = QString::fromStdString(app.home()) + "/config/autostart/Quilmara.desktop";
     ASSERT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << app.errors();
     QFile file(entry);
