@@ -65,7 +65,7 @@ double importOnce(harness::Shell& shell, const QString& path) {
   }
   dialog->selectFile(path);
   const auto answered = Clock::now();
-  dialog->accept();
+  static_cast<QDialog*>(dialog)->accept();  // QFileDialog makes it protected
   shell.waitFor("main", "document.getElementById('transfer-status').textContent !== ''", 600s);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - answered).count();
   const auto status =
