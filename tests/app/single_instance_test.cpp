@@ -109,9 +109,9 @@ class SharedMachine {
     ::chmod(QFile::encodeName(temporary()).constData(), 01777);
     for (const char* folder : {"home/data", "home/config", "home/cache", "home/runtime"}) {
       QDir().mkpath(root_.filePath(folder));
-      ::chown(QFile::encodeName(root_.filePath(folder)).constData(), user_, user_);
+      EXPECT_EQ(::chown(QFile::encodeName(root_.filePath(folder)).constData(), user_, user_), 0);
     }
-    ::chown(QFile::encodeName(root_.filePath("home")).constData(), user_, user_);
+    EXPECT_EQ(::chown(QFile::encodeName(root_.filePath("home")).constData(), user_, user_), 0);
   }
 
   std::string home() const { return root_.filePath("home").toStdString(); }
@@ -199,14 +199,14 @@ TEST(SingleInstance, ASocketFolderThatIsNotTheUsersOwnIsRefusedSayingWhy) {
       {"another user's folder",
        [](const std::string& folder) {
          ::mkdir(folder.c_str(), 0700);
-         ::chown(folder.c_str(), kNobody, kNobody);
+         EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
        },
        "it belongs to user 65534, not to this user (0)"},
       {"a link to a folder of this user",
        [](const std::string& folder) {
          const std::string target = folder + "-target";
          ::mkdir(target.c_str(), 0700);
-         ::symlink(target.c_str(), folder.c_str());
+         EXPECT_EQ(::symlink(target.c_str(), folder.c_str()), 0);
        },
        "it is not a folder (a link or a file)"},
       {"a file",
