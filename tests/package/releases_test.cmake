@@ -66,6 +66,7 @@ file(WRITE ${WORK}/child.cmake
      "quilmara_releases_from_changelog(${WORK}/bad-date 1.0.0 out)\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -P ${WORK}/child.cmake RESULT_VARIABLE result
                 ERROR_VARIABLE errors)
+string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
 if(result EQUAL 0 OR NOT errors MATCHES "cannot read the date")
   message(FATAL_ERROR "an unreadable date: expected a failure, got ${result}: ${errors}")
 endif()
