@@ -62,7 +62,9 @@ void OverlayPlacement::update() {
   }
 }
 
+// The page tells its choice at every load: the same choice again moves nothing.
 void OverlayPlacement::choose(std::string monitorName) {
+  if (monitorName == chosen_) return;
   chosen_ = std::move(monitorName);
   update();
 }

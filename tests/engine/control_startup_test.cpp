@@ -1,6 +1,7 @@
 // The control page's start-up and its message list store, in the real engine.
 #include <algorithm>
 #include <regex>
+#include <vector>
 
 #include "control_fixture.h"
 
@@ -112,18 +113,25 @@ constexpr const char* kCallProbe = R"js((() => {
   };
 })();)js";
 
-TEST_F(ControlStartupTest, TheThreeShellCallsGoOutInOrderWithoutWaiting) {
+TEST_F(ControlStartupTest, TheShellCallsGoOutInOrderWithoutWaiting) {
   shell().addInitScript("main", kCallProbe);
   load(std::nullopt);
   const json calls = page(
       "return window.__calls.map((c) => typeof c === 'string' ? c"
       " : c.cmd + (c.event ? ' ' + c.event : ''));");
   // The list's copy on the disk is read first, as the list must be known before it is shown;
-  // the three others were all made before start-up ended, so none waited for another.
-  ASSERT_GE(calls.size(), 5u) << calls.dump();
-  EXPECT_EQ(json({calls[0], calls[1], calls[2], calls[3], calls[4]}),
-            json({"plugin:messages|read_copy", "plugin:autostart|is_enabled",
-                  "plugin:event|emit_to qmr-config", "plugin:updater|check", "ready"}));
+  // the others were all made before start-up ended, so none waited for another.
+  const json expected = {"plugin:messages|read_copy",
+                         "plugin:overlay|choose_screen",
+                         "plugin:event|listen qmr-monitors",
+                         "plugin:window|available_monitors",
+                         "plugin:autostart|is_enabled",
+                         "plugin:event|emit_to qmr-config",
+                         "plugin:updater|check",
+                         "ready"};
+  ASSERT_GE(calls.size(), expected.size()) << calls.dump();
+  EXPECT_EQ(json(std::vector<json>(calls.begin(), calls.begin() + expected.size())), expected)
+      << calls.dump();
 }
 
 TEST_F(ControlStartupTest, AStoredEmptyListStaysEmpty) {
