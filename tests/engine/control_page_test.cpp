@@ -58,11 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"#view-settings .topbar", "text", "Réglages"},
         Shown{"#view-settings .settings", "text",
               "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
-              "~12 ms = quilmaral ms Apparence Taille du texte px Couleur du texte Contour "
-              "Positions à l'écran Général Démarrer à la connexion lancer avec l'ordinateur "
-              "Mode test messages bien visibles (~0,5 s) Raccourci pause activer ou suspendre "
+              "~12 ms = quilmaral ms Plages horaires de à Apparence Taille du texte px Couleur "
+              // The offscreen screen has no name: its entry is its size alone.
+              "du texte Contour Positions à l'écran Écran Écran principal — 800 × 800 Général "
+              "Démarrer à la connexion lancer avec l'ordinateur Mode test messages bien visibles "
+              "(~0,5 s) Pause en plein écran jeux, vidéos, présentations Raccourci pause activer "
               // No X server here: the system gives no global keys.
-              "les messages de partout Ctrl+Alt+Maj+P indisponible Mémoriser les réglages "
+              "ou suspendre les messages de partout Ctrl+Alt+Maj+P indisponible Mémoriser les "
+              "réglages "
               "retrouver vos réglages au prochain démarrage Exporter les messages enregistrer vos "
               "messages dans un fichier Exporter Importer des messages ajouter des messages "
               "depuis un fichier Importer"},

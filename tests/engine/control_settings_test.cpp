@@ -218,7 +218,7 @@ TEST_F(ControlAutostartTest, ASucceedingFacilityFollowsTheSwitchAndTheQueryShows
   EXPECT_EQ(sent(), json::array()) << "the switch feeds no configuration";
 }
 
-TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice) {
+TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchShowsTheRealState) {
   std::filesystem::remove_all(folder());
   std::ofstream(folder()) << "a file where the folder should be";
   const std::size_t before = consoleSize();
@@ -229,7 +229,11 @@ TEST_F(ControlAutostartTest, AFailingFacilityLogsAndTheSwitchKeepsTheUsersChoice
   EXPECT_EQ(failures[0].get<std::string>().rfind("autostart toggle failed ", 0), 0u);
   EXPECT_EQ(failures[0].get<std::string>().find("unknown command"), std::string::npos)
       << "the facility itself must have failed: " << failures[0];
-  EXPECT_EQ(autostartState(), "true");
+  // Nothing was written, so the switch goes back to off and a note under its row says why.
+  EXPECT_TRUE(testsupport::pollUntil([&] { return autostartState() == "false"; }, 10s));
+  EXPECT_EQ(page("return document.querySelector('.row-note')?.textContent ?? null;"),
+            "Impossible d'activer le démarrage à la connexion : l'entrée de démarrage n'a pas pu "
+            "être écrite.");
   std::filesystem::remove(folder());
 }
 
