@@ -361,6 +361,19 @@ Point XSession::clickSetting(const std::string& controlWindow, PageDebugger& pag
   return point;
 }
 
+void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {
+  constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
+  constexpr int kMinIntervalX = 333, kIntervalY = 138;
+  click(controlWindow, kToSettingsX, kToSettingsY);
+  click(controlWindow, kMinIntervalX, kIntervalY);
+  for (int field = 0; field < 2; ++field) {  // the minimum, then the maximum
+    tool({"xdotool", "key", "ctrl+a", "type", "1"});
+    tool({"xdotool", "key", "Tab"});
+  }
+  clickSetting(controlWindow, page, "#test-mode");
+  click(controlWindow, kBackX, kBackY);
+}
+
 Point XSession::enableStartAtLogin(const std::string& controlWindow, PageDebugger& page) const {
   return clickSetting(controlWindow, page, "#autostart");
 }

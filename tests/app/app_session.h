@@ -85,6 +85,9 @@ class XSession {
   // and clicks its centre with the pointer; returns that centre, in the window's pixels.
   Point clickSetting(const std::string& controlWindow, PageDebugger& page,
                      const std::string& selector) const;
+  // Sets a flash every second, shown for about half a second (test mode), and comes back to the
+  // messages view; flashing itself stays as it was.
+  void flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const;
   // Switches start at login on in the control page's settings view; returns the switch's centre.
   Point enableStartAtLogin(const std::string& controlWindow, PageDebugger& page) const;
   // The window's pixels, as raw RGB, one byte a channel.

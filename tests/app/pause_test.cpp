@@ -15,10 +15,6 @@ namespace {
 
 using namespace apptest;
 
-// Where the controls sit in the control page, in window coordinates.
-constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-constexpr int kMinIntervalX = 333, kIntervalY = 138;
-
 // The tray shows the coloured mark while flashing and a grey one while paused.
 int colouredPixels(const std::string& icon) {
   const std::string rgb = x().pixels(icon);
@@ -39,18 +35,6 @@ bool showsRunning(qint64 pid) {
 bool showsPaused(qint64 pid) {
   const auto icon = trayIcon(pid);
   return icon && colouredPixels(*icon) == 0;
-}
-
-// A flash every second, shown for about half a second (test display).
-void flashOftenAndVisibly(const std::string& control, PageDebugger& page) {
-  x().click(control, kToSettingsX, kToSettingsY);
-  x().click(control, kMinIntervalX, kIntervalY);
-  for (int field = 0; field < 2; ++field) {
-    x().tool({"xdotool", "key", "ctrl+a", "type", "1"});
-    x().tool({"xdotool", "key", "Tab"});
-  }
-  x().clickSetting(control, page, "#test-mode");
-  x().click(control, kBackX, kBackY);
 }
 
 bool overlayFlashes() {
@@ -108,7 +92,7 @@ TEST(Pause, TheShortcutTogglesFlashingWhileTheWindowIsHiddenAndTheTrayFollows) {
   App app(std::nullopt, {PageDebugger::environment(port)});
   const std::string control = startedControlWindow(app);
   PageDebugger page(port, "/index.html");
-  flashOftenAndVisibly(control, page);
+  x().flashOftenAndVisibly(control, page);
   hideWith(app, control);
   EXPECT_TRUE(pollUntil([&] { return showsPaused(app.pid()); }));
 

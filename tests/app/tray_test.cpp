@@ -16,8 +16,6 @@ using namespace apptest;
 
 // Where the controls sit in the control page, in window coordinates.
 constexpr int kPowerX = 415, kPowerY = 33;
-constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-constexpr int kMinIntervalX = 333, kIntervalY = 138;
 
 // Two pictures of the same page agree but for the last bit of a few antialiased edges, which the
 // renderer does not promise to repeat exactly.
@@ -234,14 +232,7 @@ TEST(Flashing, GoesOnWhileTheControlWindowIsHidden) {
   const std::string overlay = *x().findWindow("overlay");
   PageDebugger page(port, "/index.html");
   // A flash every second, shown for about half a second (test display), then flashing on.
-  x().click(control, kToSettingsX, kToSettingsY);
-  x().click(control, kMinIntervalX, kIntervalY);
-  for (int field = 0; field < 2; ++field) {
-    x().tool({"xdotool", "key", "ctrl+a", "type", "1"});
-    x().tool({"xdotool", "key", "Tab"});
-  }
-  x().clickSetting(control, page, "#test-mode");
-  x().click(control, kBackX, kBackY);
+  x().flashOftenAndVisibly(control, page);
   x().click(control, kPowerX, kPowerY);
 
   const auto icon = trayIcon(app.pid());
