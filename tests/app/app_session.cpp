@@ -200,11 +200,15 @@ void XSession::startWindowManager(bool withTray) {
   windowManager_->start("icewm", {});
   // The program needs the tray from its first moment: wait for the taskbar's tray window, or
   // without one, for the taskbar.
+  // A loaded machine can take a while; a session without it would fail every test later.
   const char* ready = withTray ? "\"SystemTray\"" : "\"TaskBar\"";
-  pollUntil([&] {
-    return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos &&
-           (!withTray || trayClaimed(display_));
-  });
+  const bool started = pollUntil(
+      [&] {
+        return tool({"xwininfo", "-root", "-tree"}).find(ready) != std::string::npos &&
+               (!withTray || trayClaimed(display_));
+      },
+      60s);
+  if (!started) throw std::runtime_error("the window manager's taskbar did not come up");
 }
 
 void XSession::stopWindowManager() {

@@ -148,4 +148,18 @@ std::string askInstance(const QString& socketPath, const QByteArray& words);
 // Waits for the start-up line, the control page's ready line and the control window; its id.
 std::string startedControlWindow(App& app);
 
+// The program, started with its control page open to the debugger.
+struct DebuggedApp {
+  explicit DebuggedApp(const std::optional<std::string>& home = std::nullopt)
+      : port(PageDebugger::freePort()),
+        app(home, {PageDebugger::environment(port)}),
+        control(startedControlWindow(app)),
+        page(port, "/index.html") {}
+
+  int port;
+  App app;
+  std::string control;
+  PageDebugger page;
+};
+
 }  // namespace apptest

@@ -9,43 +9,11 @@
 #include <map>
 
 #include "tests/app/app_session.h"
+#include "tests/app/tmpfs.h"
 
 namespace {
 
 using namespace apptest;
-
-bool run(const QStringList& command) {
-  QProcess process;
-  process.start(command.first(), command.mid(1));
-  return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
-
-// Root writes through permission bits, so a folder that really refuses writes is a small tmpfs.
-class Tmpfs {
- public:
-  explicit Tmpfs(const QString& dir) : dir_(dir) {
-    QDir().mkpath(dir_);
-    mounted_ = run({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", dir_});
-  }
-  ~Tmpfs() {
-    if (mounted_) run({"umount", dir_});
-  }
-  bool mounted() const { return mounted_; }
-  bool makeReadOnly() const { return run({"mount", "-o", "remount,ro", dir_}); }
-  // Fills it up with a file outside the data folder.
-  void fill() const {
-    QFile filler(dir_ + "/filler");
-    if (!filler.open(QIODevice::WriteOnly)) return;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-  }
-
- private:
-  QString dir_;
-  bool mounted_ = false;
-};
 
 // Every entry under `folder`, hidden ones included, with its contents.
 std::map<QString, QByteArray> snapshot(const QString& folder) {
@@ -75,7 +43,7 @@ TEST(DataFolder, AFolderThatCannotBeWrittenStopsTheStartAndIsLeftAsItWas) {
     QTemporaryDir home;
     const QString mountPoint = home.path() + "/data";
     const QString folder = mountPoint + "/com.norvendale.quilmara";
-    Tmpfs tmpfs(mountPoint);
+    Tmpfs tmpfs(mountPoint, "1m");
     ASSERT_TRUE(tmpfs.mounted());
     ASSERT_TRUE(QDir().mkpath(folder + "/Local Storage"));
     QFile kept(folder + "/Local Storage/kept");

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "tests/app/app_session.h"
 #include "tests/app/tray_session.h"
@@ -15,77 +13,68 @@ namespace {
 
 using namespace apptest;
 
-// The tray shows the coloured mark while flashing and a grey one while paused.
-int colouredPixels(const std::string& icon) {
-  const std::string rgb = x().pixels(icon);
-  int coloured = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
-               b = static_cast<unsigned char>(rgb[i + 2]);
-    coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
-  }
-  return coloured;
-}
-
-bool showsRunning(qint64 pid) {
-  const auto icon = trayIcon(pid);
-  return icon && colouredPixels(*icon) > 10;
-}
-
-bool showsPaused(qint64 pid) {
-  const auto icon = trayIcon(pid);
-  return icon && colouredPixels(*icon) == 0;
-}
-
-bool overlayFlashes() {
-  const std::string pixels = x().pixels(*x().findWindow("overlay"));
-  return std::count_if(pixels.begin(), pixels.end(),
-                       [](char c) { return static_cast<unsigned char>(c) > 200; }) > 100;
-}
-
 void hideWith(const App& app, const std::string& control) {
   x().click(*trayIcon(app.pid()), 12, 12);
   ASSERT_TRUE(pollUntil([&] { return !x().isViewable(control); }));
 }
 
-void pressShortcut() {
-  x().tool({"xdotool", "key", "--clearmodifiers", "ctrl+alt+shift+p"});
+void pressShortcut(const QString& keys = "ctrl+alt+shift+p") {
+  x().tool({"xdotool", "key", "--clearmodifiers", keys});
 }
 
-// Another X client that grabs Ctrl+Alt+Shift+P on the root window, with every lock state.
-class OtherProgramHoldingTheShortcut {
+// Another X client that grabs a combination on the root window, with every lock state. The X
+// server grants a grab to one client only, so a grab that succeeds shows that no one else holds it.
+class OtherProgramGrabbing {
  public:
-  OtherProgramHoldingTheShortcut() {
+  OtherProgramGrabbing(xcb_keysym_t key, unsigned modifiers) {
     connection_ = xcb_connect(x().display().c_str(), nullptr);
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const xcb_keycode_t code = keycodeOf(key);
+    for (const unsigned lock : {0u, unsigned{XCB_MOD_MASK_LOCK}, unsigned{XCB_MOD_MASK_2},
+                                unsigned{XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2}}) {
+      const auto cookie =
+          xcb_grab_key_checked(connection_, 1, root, static_cast<std::uint16_t>(modifiers | lock),
+                               code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+      if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        grabbed_ = false;
+        std::free(error);
+      }
+    }
+  }
+  ~OtherProgramGrabbing() { xcb_disconnect(connection_); }
+  OtherProgramGrabbing(const OtherProgramGrabbing&) = delete;
+  OtherProgramGrabbing& operator=(const OtherProgramGrabbing&) = delete;
+
+  bool grabbed() const { return grabbed_; }
+
+ private:
+  xcb_keycode_t keycodeOf(xcb_keysym_t key) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
     auto* map = xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
     const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
-    xcb_keycode_t p = 0;
-    for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map) && p == 0; ++i) {
-      if (symbols[i] == 'p') {
-        p = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < xcb_get_keyboard_mapping_keysyms_length(map) && code == 0; ++i) {
+      if (symbols[i] == key) {
+        code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
       }
     }
     std::free(map);
-    const unsigned modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT;
-    for (const unsigned lock : {0u, unsigned{XCB_MOD_MASK_LOCK}, unsigned{XCB_MOD_MASK_2},
-                                unsigned{XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2}}) {
-      xcb_grab_key(connection_, 1, root, static_cast<std::uint16_t>(modifiers | lock), p,
-                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    }
-    waitForTheServer();
+    return code;
   }
-  ~OtherProgramHoldingTheShortcut() { xcb_disconnect(connection_); }
 
- private:
-  void waitForTheServer() {
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-  }
   xcb_connection_t* connection_;
+  bool grabbed_ = true;
 };
+
+constexpr unsigned kCtrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr unsigned kCtrlAltShift = kCtrlAlt | XCB_MOD_MASK_SHIFT;
+
+bool heldByNoOne(xcb_keysym_t key, unsigned modifiers) {
+  return OtherProgramGrabbing(key, modifiers).grabbed();
+}
 
 TEST(Pause, TheShortcutTogglesFlashingWhileTheWindowIsHiddenAndTheTrayFollows) {
   const int port = PageDebugger::freePort();
@@ -105,6 +94,39 @@ TEST(Pause, TheShortcutTogglesFlashingWhileTheWindowIsHiddenAndTheTrayFollows) {
   EXPECT_TRUE(pollUntil([&] { return showsPaused(app.pid()); }));
   EXPECT_TRUE(pollUntil([] { return !overlayFlashes(); }));
   EXPECT_FALSE(x().isViewable(control));
+}
+
+TEST(Pause, ANewCombinationRecordedInTheSettingsReplacesTheOldOne) {
+  const int port = PageDebugger::freePort();
+  App app(std::nullopt, {PageDebugger::environment(port)});
+  const std::string control = startedControlWindow(app);
+  PageDebugger page(port, "/index.html");
+  ASSERT_TRUE(pollUntil([] { return !heldByNoOne('p', kCtrlAltShift); }));
+  x().clickSetting(control, page, "#pause-shortcut");
+  pressShortcut("ctrl+alt+k");
+  const auto fieldReads = [&](const std::string& text) {
+    return pollUntil([&] {
+      return page.evaluate("document.getElementById('pause-shortcut').textContent") == text;
+    });
+  };
+  ASSERT_TRUE(fieldReads("Ctrl+Alt+K"));
+  hideWith(app, control);
+  ASSERT_TRUE(pollUntil([&] { return showsPaused(app.pid()); }));
+
+  EXPECT_TRUE(pollUntil([] { return heldByNoOne('p', kCtrlAltShift); }))
+      << "the old combination was not released";
+  EXPECT_FALSE(heldByNoOne('k', kCtrlAlt)) << "the new combination was not taken";
+  pressShortcut("ctrl+alt+k");
+  EXPECT_TRUE(pollUntil([&] { return showsRunning(app.pid()); }));
+
+  // Back in the field: Backspace leaves no shortcut at all.
+  chooseMenuEntry(openTrayMenu(app.pid()), kShowEntry, kTrayEntries);
+  ASSERT_TRUE(pollUntil([&] { return x().isViewable(control); }));
+  x().clickSetting(control, page, "#pause-shortcut");
+  pressShortcut("BackSpace");
+  ASSERT_TRUE(fieldReads("aucun"));
+  EXPECT_TRUE(pollUntil([] { return heldByNoOne('k', kCtrlAlt); }));
+  EXPECT_TRUE(heldByNoOne('p', kCtrlAltShift));
 }
 
 TEST(Pause, TheTrayEntryTogglesAndItsTextFollowsTheState) {
@@ -127,7 +149,8 @@ TEST(Pause, TheTrayEntryTogglesAndItsTextFollowsTheState) {
 }
 
 TEST(Pause, ACombinationAnotherProgramHoldsIsUnavailable) {
-  const OtherProgramHoldingTheShortcut other;
+  const OtherProgramGrabbing other('p', kCtrlAltShift);
+  ASSERT_TRUE(other.grabbed());
   App app;
   startedControlWindow(app);
   EXPECT_TRUE(pollUntil([&] {

@@ -86,6 +86,36 @@ void chooseMenuEntry(const std::string& menu, int index, int count) {
   x().click(menu, geometry.width / 2, geometry.height * (2 * index + 1) / (2 * count));
 }
 
+// The tray shows the coloured mark while flashing and a grey one while paused.
+static int colouredPixels(const std::string& icon) {
+  const std::string rgb = x().pixels(icon);
+  int coloured = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+               b = static_cast<unsigned char>(rgb[i + 2]);
+    coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+  return coloured;
+}
+
+bool showsRunning(qint64 pid) {
+  const auto icon = trayIcon(pid);
+  return icon && colouredPixels(*icon) > 10;
+}
+
+bool showsPaused(qint64 pid) {
+  const auto icon = trayIcon(pid);
+  return icon && colouredPixels(*icon) == 0;
+}
+
+bool overlayFlashes() {
+  const auto overlay = x().findWindow("overlay");
+  if (!overlay) return false;
+  const std::string pixels = x().pixels(*overlay);
+  return std::count_if(pixels.begin(), pixels.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 200; }) > 100;
+}
+
 void quitFromTheMenu(App& app) {
   const std::string menu = openTrayMenu(app.pid());
   ASSERT_FALSE(menu.empty());

@@ -20,6 +20,13 @@ std::string openTrayMenu(qint64 pid);
 void chooseMenuEntry(const std::string& menu, int index, int count);
 // The tray menu's entries, from the top: "Afficher Quilmara", the pause entry, "Quitter".
 inline constexpr int kShowEntry = 0, kPowerEntry = 1, kQuitEntry = 2, kTrayEntries = 3;
+// Whether the tray icon of process `pid` shows the coloured mark (flashing) or the grey one
+// (paused).
+bool showsRunning(qint64 pid);
+bool showsPaused(qint64 pid);
+// Whether the overlay shows a flash's text right now (test mode makes flashes last long enough
+// to be seen).
+bool overlayFlashes();
 // Chooses "Quitter" in the tray icon's menu.
 void quitFromTheMenu(App& app);
 
