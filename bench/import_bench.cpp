@@ -4,6 +4,7 @@
 // Usage: import_bench [imports per size].
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -63,7 +64,11 @@ double importOnce(harness::Shell& shell, const QString& path) {
     std::fprintf(stderr, "no file dialog\n");
     std::exit(1);
   }
-  dialog->selectFile(path);
+  // Put into the name field as a person would type it: a path chosen with selectFile() outside
+  // the dialog's folder makes accept() open a box of its own and wait there.
+  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (name == nullptr) std::exit(1);
+  name->setText(path);
   const auto answered = Clock::now();
   static_cast<QDialog*>(dialog)->accept();  // QFileDialog makes it protected
   shell.waitFor("main", "document.getElementById('transfer-status').textContent !== ''", 600s);
