@@ -23,13 +23,16 @@ double program(const char* path, int seconds) {
   const int port = apptest::PageDebugger::freePort();
   apptest::App app(std::nullopt, {apptest::PageDebugger::environment(port),
                                   QString("QUILMARA_RENDERING=") + path});
-  if (!app.waitForOutput("[quilmara] app started OK\n")) return -1;
+  apptest::startedControlWindow(app);
   apptest::PageDebugger overlay(port, "/overlay.html");
+  apptest::pollUntil([&] {
+    return overlay.evaluate("document.readyState === 'complete' && '__quilmara' in window") == true;
+  });
   const nlohmann::json config = {
       {"durationMs", 12}, {"minInterval", 1}, {"maxInterval", 1}, {"testMode", false}};
   overlay.evaluate(
       "(async () => {"
-      "  const { emitTo } = await import('/assets/event-9h3ri8hZ.js');"
+      "  const { emitTo } = await import(new URL('/assets/event-9h3ri8hZ.js', location.href));"
       "  await emitTo('overlay', 'qmr-config', " +
       config.dump() +
       ");"

@@ -2,7 +2,9 @@
 // two plain views): proportional set size (PSS) of every process of each, 10 s after start, both
 // under the same private X server, alternating starts; the median of each and their ratio, and
 // where the difference lies, by kind of process. One row per drawing path, each drawing the same
-// way: the program forced with QUILMARA_RENDERING, the bare engine told by its argument.
+// way: the program forced with QUILMARA_RENDERING, the bare engine told by its argument; and the
+// bare engine again with its overlay view laid as the program lays its overlay (transparent, over
+// the whole screen), which shows what the overlay's full-screen window itself costs.
 // Usage: memory_bench [starts] [settle seconds].
 #include <QCoreApplication>
 #include <QDir>
@@ -96,15 +98,19 @@ int main(int argc, char** argv) {
               starts);
   std::vector<std::pair<QString, double>> ratios;
   for (const QString path : {"software", "hardware"}) {
-    std::vector<Breakdown> ours, floor;
+    std::vector<Breakdown> ours, floor, overlayFloor;
     for (int i = 0; i < starts; ++i) {
       ours.push_back(measure(QUILMARA_EXECUTABLE, {}, path, "[quilmara] app started OK", settle));
       floor.push_back(measure(MINIMAL_ENGINE, {path}, path, "loaded", settle));
+      overlayFloor.push_back(measure(MINIMAL_ENGINE, {path, "overlay"}, path, "loaded", settle));
     }
     std::printf("-- drawing %s\n", qPrintable(path));
     print("quilmara", ours);
     print("bare engine (minimal_engine)", floor);
+    print("bare engine, overlay laid as the program's", overlayFloor);
     ratios.emplace_back(path, medianTotal(ours) / medianTotal(floor));
+    ratios.emplace_back(path + ", against the bare engine with the full-screen overlay",
+                        medianTotal(ours) / medianTotal(overlayFloor));
   }
   for (const auto& [path, ratio] : ratios) {
     std::printf("quilmara / bare engine, drawing %s: %.2f (goal: at most 1.1)\n", qPrintable(path),

@@ -1,9 +1,10 @@
 // The engine's own floor: a bare Qt WebEngine program that loads the same two pages, served
 // plainly from the source files, in two windows. Prints "loaded" once both have finished.
-// Usage: minimal_engine [software|hardware] [flash]. The first argument draws the way the
-// program does on that path (software, or Qt's OpenGL; by default Qt's own choice). "flash"
-// shows the overlay page as the program does (transparent, click-through, over the whole screen)
-// and flashes its text for one frame every second, as the bare cost of the program's flashes.
+// Usage: minimal_engine [software|hardware] [overlay|flash]. The first argument draws the way the
+// program does on that path (software, or Qt's OpenGL; by default Qt's own choice). "overlay"
+// shows the overlay page as the program does (transparent, click-through, over the whole screen);
+// "flash" also flashes its text for one frame every second, as the bare cost of the program's
+// flashes.
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -66,7 +67,8 @@ void likeTheOverlay(QWebEngineView& view) {
 
 int main(int argc, char** argv) {
   const QByteArray path = argc > 1 ? argv[1] : "";
-  const bool flashing = argc > 2 && QByteArray(argv[2]) == "flash";
+  const QByteArray mode = argc > 2 ? argv[2] : "";
+  const bool flashing = mode == "flash";
   if (path == "software") QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   if (path == "hardware") QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   QWebEngineUrlScheme scheme("bare");
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
     view->resize(500, 780);
     view->load(QUrl(QString("bare://localhost/") + page));
   }
-  if (flashing) likeTheOverlay(overlay);
+  if (flashing || mode == "overlay") likeTheOverlay(overlay);
   control.show();
   overlay.show();
   return app.exec();

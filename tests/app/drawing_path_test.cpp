@@ -176,7 +176,7 @@ json flashes(PageDebugger& overlay, double durationMs, int count) {
                        {"pauseInFullScreen", false}};
   return overlay.evaluate(
       "(async () => {"
-      "  const { emitTo } = await import('/assets/event-9h3ri8hZ.js');"
+      "  const { emitTo } = await import(new URL('/assets/event-9h3ri8hZ.js', location.href));"
       "  __probe.flashes.length = 0;"
       "  await emitTo('overlay', 'qmr-config', " +
           config.dump() +
