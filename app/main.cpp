@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 
   windowshell::SchemeHandler::registerScheme();
   windowshell::chooseWindowPlatform();
-  windowshell::drawInSoftware();
+  windowshell::chooseRendering();
   QApplication application(argc, argv);
   try {
     // A later start on the same data folder only passes its request to the running program.

@@ -1,7 +1,9 @@
 // Flashes in the real engine: how many frames each flash stays on screen, for flashes begun at
 // random moments and just after a frame, at 12 ms and 40 ms, and in 550 ms test display; how
-// late the scheduler starts flashes; and the CPU all of the program's processes use while waiting
-// and while paused. Usage: flash_bench [flashes per duration and start] [test-display flashes].
+// late the scheduler starts flashes; the CPU all of the program's processes use while waiting
+// and while paused; and, on each drawing path, while flashing once a second beside the bare
+// engine. Usage: flash_bench [flashes per duration and start] [test-display flashes]
+// [seconds of flashing per path]; 0 flashes measures only the last.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -16,6 +18,7 @@
 
 #include "bench/process_memory.h"
 #include "flash_bench_cpu.h"
+#include "flash_bench_paths.h"
 #include "overlay_driver.h"
 #include "overlay_probe.h"
 
@@ -258,6 +261,12 @@ void hourOfFlashes(Driver& driver) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 200;
   const int testDisplay = argc > 2 ? std::atoi(argv[2]) : 40;
+  const int flashingSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
+  if (count == 0) {
+    QCoreApplication app(argc, argv);
+    flash_bench::cpuWhileFlashingOnEachPath(flashingSeconds);
+    return 0;
+  }
   harness::Shell& shell = harness::Shell::start();
   shell.addInitScript("overlay", overlay_probe::kScript);
   Driver driver(shell);
@@ -268,5 +277,6 @@ int main(int argc, char** argv) {
   testDisplayFlashes(driver, testDisplay);
   idleCpu(driver, 10000);
   hourOfFlashes(driver);
+  flash_bench::cpuWhileFlashingOnEachPath(flashingSeconds);
   return 0;
 }

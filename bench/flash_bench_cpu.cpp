@@ -24,9 +24,9 @@ std::vector<long> processTree() {
 }
 
 // Nanoseconds each thread of the tree has run, keyed by thread id.
-std::map<long, double> threadTimes() {
+std::map<long, double> threadTimes(long root) {
   std::map<long, double> times;
-  for (long pid : processTree()) {
+  for (long pid : process_memory::treeOf(root)) {
     std::error_code error;
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
     for (const auto& task : fs::directory_iterator(tasks, error)) {
@@ -41,12 +41,16 @@ std::map<long, double> threadTimes() {
 }  // namespace
 
 double shareOfOneCore(const std::function<void()>& run) {
-  const auto before = threadTimes();
+  return shareOfOneCore(static_cast<long>(getpid()), run);
+}
+
+double shareOfOneCore(long root, const std::function<void()>& run) {
+  const auto before = threadTimes(root);
   const auto start = std::chrono::steady_clock::now();
   run();
   const std::chrono::duration<double, std::nano> wall = std::chrono::steady_clock::now() - start;
   double used = 0;
-  for (const auto& [tid, ns] : threadTimes()) {
+  for (const auto& [tid, ns] : threadTimes(root)) {
     const auto earlier = before.find(tid);
     used += earlier == before.end() ? ns : ns - earlier->second;
   }

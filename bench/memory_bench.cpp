@@ -1,7 +1,11 @@
 // Memory of the program against the bare engine's floor (minimal_engine, the same two pages in
 // two plain views): proportional set size (PSS) of every process of each, 10 s after start, both
 // under the same private X server, alternating starts; the median of each and their ratio, and
-// where the difference lies, by kind of process. Usage: memory_bench [starts] [settle seconds].
+// where the difference lies, by kind of process. One row per drawing path, each drawing the same
+// way: the program forced with QUILMARA_RENDERING, the bare engine told by its argument; and the
+// bare engine again with its overlay view laid as the program lays its overlay (transparent, over
+// the whole screen), which shows what the overlay's full-screen window itself costs.
+// Usage: memory_bench [starts] [settle seconds].
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,7 +32,8 @@ double median(std::vector<double> values) {
 
 // Starts `program` with fresh data folders, waits for `line` on standard output and `settle`
 // seconds more, and returns its processes' memory.
-Breakdown measure(const QString& program, const QByteArray& line, int settleSeconds) {
+Breakdown measure(const QString& program, const QStringList& arguments, const QString& path,
+                  const QByteArray& line, int settleSeconds) {
   QTemporaryDir home;
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -38,11 +43,12 @@ Breakdown measure(const QString& program, const QByteArray& line, int settleSeco
   env.insert("XDG_DATA_HOME", home.filePath("data"));
   env.insert("XDG_CONFIG_HOME", home.filePath("config"));
   env.insert("XDG_RUNTIME_DIR", home.path());
+  env.insert("QUILMARA_RENDERING", path);
   QFile::setPermissions(home.path(),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   process.setProcessEnvironment(env);
   process.setStandardErrorFile(QProcess::nullDevice());
-  process.start(program, {});
+  process.start(program, arguments);
   QByteArray out;
   const bool started = apptest::pollUntil(
       [&] {
@@ -76,24 +82,39 @@ void print(const char* title, const std::vector<Breakdown>& runs) {
   }
 }
 
+double medianTotal(const std::vector<Breakdown>& runs) {
+  std::vector<double> totals;
+  for (const auto& run : runs) totals.push_back(run.totalMiB());
+  return median(totals);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int starts = argc > 1 ? std::atoi(argv[1]) : 5;
   const int settle = argc > 2 ? std::atoi(argv[2]) : 10;
-  std::vector<Breakdown> ours, floor;
-  for (int i = 0; i < starts; ++i) {
-    ours.push_back(measure(QUILMARA_EXECUTABLE, "[quilmara] app started OK", settle));
-    floor.push_back(measure(MINIMAL_ENGINE, "loaded", settle));
-  }
   std::printf("PSS of all processes, %d s after start, %d alternating starts each\n", settle,
               starts);
-  print("quilmara", ours);
-  print("bare engine (minimal_engine)", floor);
-  std::vector<double> a, b;
-  for (const auto& run : ours) a.push_back(run.totalMiB());
-  for (const auto& run : floor) b.push_back(run.totalMiB());
-  std::printf("quilmara / bare engine: %.2f (goal: at most 1.1)\n", median(a) / median(b));
+  std::vector<std::pair<QString, double>> ratios;
+  for (const QString path : {"software", "hardware"}) {
+    std::vector<Breakdown> ours, floor, overlayFloor;
+    for (int i = 0; i < starts; ++i) {
+      ours.push_back(measure(QUILMARA_EXECUTABLE, {}, path, "[quilmara] app started OK", settle));
+      floor.push_back(measure(MINIMAL_ENGINE, {path}, path, "loaded", settle));
+      overlayFloor.push_back(measure(MINIMAL_ENGINE, {path, "overlay"}, path, "loaded", settle));
+    }
+    std::printf("-- drawing %s\n", qPrintable(path));
+    print("quilmara", ours);
+    print("bare engine (minimal_engine)", floor);
+    print("bare engine, overlay laid as the program's", overlayFloor);
+    ratios.emplace_back(path, medianTotal(ours) / medianTotal(floor));
+    ratios.emplace_back(path + ", against the bare engine with the full-screen overlay",
+                        medianTotal(ours) / medianTotal(overlayFloor));
+  }
+  for (const auto& [path, ratio] : ratios) {
+    std::printf("quilmara / bare engine, drawing %s: %.2f (goal: at most 1.1)\n", qPrintable(path),
+                ratio);
+  }
   return 0;
 }

@@ -45,7 +45,7 @@ const std::vector<FacilityCommands>& grantedCommands() {
         "set_text",
         "text"}},
       {"opener", {"open_url", "reveal_item_in_dir"}},
-      {"overlay", {"choose_screen", "may_flash"}},
+      {"overlay", {"choose_screen", "may_flash", "refresh_rate"}},
       {"path",
        {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
         "resolve_directory"}},

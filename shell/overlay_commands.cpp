@@ -17,6 +17,12 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
                    placement->choose(name->get<std::string>());
                    return nullptr;
                  });
+  app.addCommand("plugin:overlay|refresh_rate",
+                 [placement](const windowshell::Invocation&) -> nlohmann::ordered_json {
+                   const auto rate = placement->refreshRate();
+                   if (!rate) return nullptr;
+                   return *rate;
+                 });
   app.addCommand("plugin:overlay|may_flash",
                  [placement](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
                    const FlashRequest request = readFlashRequest(inv.args);

@@ -1,5 +1,5 @@
 // What the pages may ask of the overlay: which monitor it covers (the control page) and whether
-// a scheduled flash may be shown now (the overlay page).
+// a scheduled flash may be shown now and at what rate its monitor refreshes (the overlay page).
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 namespace shell {
 
 // plugin:overlay|choose_screen {name}: an empty name is the primary monitor.
+// plugin:overlay|refresh_rate: the covered monitor's refresh rate in Hz, or null when unknown.
 // plugin:overlay|may_flash {pauseInFullScreen, activeHours}: true or false.
 void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement);
 

@@ -62,6 +62,17 @@ void OverlayPlacement::update() {
   }
 }
 
+std::optional<double> OverlayPlacement::refreshRate() const {
+  if (!covered_) return std::nullopt;
+  try {
+    for (const auto& monitor : app_.monitors()) {
+      if (monitor.name == covered_->name && monitor.refreshRate > 0) return monitor.refreshRate;
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 // The page tells its choice at every load: the same choice again moves nothing.
 void OverlayPlacement::choose(std::string monitorName) {
   if (monitorName == chosen_) return;

@@ -24,6 +24,9 @@ class OverlayPlacement {
   void choose(std::string monitorName);
   // The monitor the overlay covers now, if any.
   const std::optional<windowshell::Monitor>& covered() const { return covered_; }
+  // The refresh rate the system reports now for the monitor the overlay covers, in Hz: a mode
+  // switch may change it without moving the overlay.
+  std::optional<double> refreshRate() const;
 
  private:
   std::optional<windowshell::Monitor> wanted() const;

@@ -26,6 +26,7 @@ Monitor monitorOf(const QScreen* screen) {
   m.workWidth = static_cast<unsigned>(toPhysical(work.width(), scale));
   m.workHeight = static_cast<unsigned>(toPhysical(work.height(), scale));
   m.scaleFactor = scale;
+  m.refreshRate = screen->refreshRate();
   return m;
 }
 

@@ -14,6 +14,7 @@ struct Monitor {
   int workX = 0, workY = 0;
   unsigned workWidth = 0, workHeight = 0;
   double scaleFactor = 1.0;
+  double refreshRate = 0;  // Hz, as the system reports it; 0 when it does not
 };
 
 // The primary monitor, or nothing while the system reports no screen at all.

@@ -1,4 +1,4 @@
-import { listen } from "./event-9h3ri8hZ.js";
+import { invoke, listen } from "./event-9h3ri8hZ.js";
 import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate-Rw2mYc5H.js";
 
 const TEST_DURATION_MS = 550;
@@ -37,10 +37,27 @@ let timer = null;
 let testFlashTimer = null;
 let lastFlashAt = -Infinity; // performance.now() when the last visible flash began
 
-// The frame length is read from the frames themselves: the median of the latest intervals
-// between consecutive frames, which a dropped frame does not move.
+// A flash lasts whole refreshes of the monitor: the refresh period the system reports for it,
+// checked against the frames the engine gives, read from the frames themselves (the median of the
+// latest intervals between consecutive frames, which a dropped frame does not move). Where the
+// engine ticks at another rate than the monitor's, its own frames are what can be counted.
 const frameIntervals = [];
 const FRAME_INTERVALS_KEPT = 31;
+// Rates differ by a sixth or more (120 and 144 Hz, 60 and 75 Hz); timestamps by far less.
+const PERIOD_AGREEMENT = 0.08;
+let displayPeriod = null; // ms; null until the system has said
+let mismatchNoted = false;
+
+// Asked at load and after each flash: a monitor switched to another mode is followed.
+function askDisplayPeriod() {
+  invoke("plugin:overlay|refresh_rate")
+    .then((hz) => {
+      displayPeriod = typeof hz === "number" && hz > 0 ? 1000 / hz : null;
+    })
+    .catch(() => {
+      displayPeriod = null;
+    });
+}
 // Frame timestamps wobble by a fraction of a millisecond; without this slack 550 ms at 60 Hz
 // (32.99 frames) would become 34 frames whenever one timestamp came a little early.
 const FRAME_JITTER = 0.1;
@@ -50,9 +67,21 @@ function noteFrameInterval(ms) {
   if (frameIntervals.length > FRAME_INTERVALS_KEPT) frameIntervals.shift();
 }
 
+// Of an even count, the lower middle: a skipped frame only ever lengthens an interval, so with
+// the two intervals of a first flash, one of them skipped, the upper one would double the frame.
 function frameLength() {
   const sorted = [...frameIntervals].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  const measured = sorted[Math.floor((sorted.length - 1) / 2)];
+  if (displayPeriod === null) return measured;
+  if (Math.abs(measured - displayPeriod) <= PERIOD_AGREEMENT * displayPeriod) return displayPeriod;
+  if (!mismatchNoted && frameIntervals.length === FRAME_INTERVALS_KEPT) {
+    mismatchNoted = true;
+    console.warn(
+      `frames every ${measured.toFixed(2)} ms on a monitor refreshing every ` +
+        `${displayPeriod.toFixed(2)} ms: flashes are counted in the engine's frames`,
+    );
+  }
+  return measured;
 }
 
 // Whether a flash of `duration` has had its max(1, ceil(duration / frame)) frames, counted in
@@ -189,6 +218,7 @@ function show(next, frameTime) {
       previous = t;
       if (shownLongEnough(t - paintedAt, next.duration)) {
         style.opacity = "0";
+        askDisplayPeriod();
         showWaiting();
         return;
       }
@@ -283,4 +313,5 @@ listenOrLog("qmr-config", (event) => Object.assign(config, event.payload));
 listenOrLog("qmr-start", start);
 listenOrLog("qmr-stop", stop);
 listenOrLog("qmr-flash-now", flashNow);
+askDisplayPeriod();
 console.log("[quilmara-spike] overlay ready");

@@ -45,8 +45,10 @@ QString outputName(int index) {
   return "DUMMY" + QString::number(index);
 }
 
+// The server's own modes are named by their size alone; other rates get a name of their own.
 QString modeName(const Output& output) {
-  return QString::number(output.width) + "x" + QString::number(output.height);
+  const QString size = QString::number(output.width) + "x" + QString::number(output.height);
+  return output.refreshRate == 60 ? size : size + "_" + QString::number(output.refreshRate);
 }
 
 void xrandr(const XSession& session, const QStringList& arguments) {
@@ -81,7 +83,8 @@ void ensureMode(const XSession& session, int index, const Output& output) {
   // gtf's timings, as "Modeline "name" clock h... v... flags". The server may know the mode
   // from an earlier test already, without this output having it: then --newmode fails, harmlessly.
   const QString modeline = QString::fromStdString(
-      session.tool({"gtf", QString::number(output.width), QString::number(output.height), "60"}));
+      session.tool({"gtf", QString::number(output.width), QString::number(output.height),
+                    QString::number(output.refreshRate)}));
   const auto match = QRegularExpression("Modeline \"[^\"]*\"\\s+(.*)").match(modeline);
   if (!match.hasMatch()) throw std::runtime_error("no timings for " + mode.toStdString());
   session.tool(QStringList{"xrandr", "--newmode", mode} +

@@ -19,15 +19,16 @@ std::string startXorgDummy(QProcess& server, const QTemporaryDir& folder);
 
 struct Output {
   int width, height, x, y;
+  int refreshRate = 60;  // Hz, of the mode it shows
 };
 
 // What xrandr does to the outputs of a dummy server.
 namespace randr {
 
 // Sets the whole layout in one go, as a display settings dialog does: output DUMMY<index> shows
-// a mode of that size at that place (made with 60 Hz timings when the server has none), every
-// other output is off, and DUMMY<primary> is the primary one (-1: left as it is, so that a
-// primary output switched off leaves the choice to the server). Returns once the server took it.
+// a mode of that size and rate at that place (made with gtf's timings when the server has none),
+// every other output is off, and DUMMY<primary> is the primary one (-1: left as it is, so that
+// a primary output switched off leaves the choice to the server). Returns once the server took it.
 // xrandr moves the outputs together so that the leftmost and topmost one begins at 0.
 void setLayout(const XSession& session, const std::vector<std::pair<int, Output>>& outputs,
                int primary);

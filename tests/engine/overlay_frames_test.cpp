@@ -105,6 +105,33 @@ TEST_F(OverlayTest, FrameTheEngineSkippedCountsAsShown) {
   EXPECT_TRUE(overlay("__probe.idle()").get<bool>());
 }
 
+TEST_F(OverlayTest, AFrameSkippedEarlyDoesNotLengthenTheNextFlash) {
+  // The page's first flash (12 ms at 60 Hz) has the frame after its first skipped: the only
+  // interval it measured is two frames long. The next flash is still painted for one frame.
+  overlay("(__probe.holdFrames = true, __probe.holdTimers = true)");
+  send({{"qmr-config", {{"durationMs", 12}}}, {"qmr-start", json::object()}});
+  fireTimer();
+  ASSERT_EQ(flashCount(), 1);
+  shell().eval("overlay",
+               "const t = __probe.flashes[0].start + 5, frame = 1000 / 60;"
+               "for (const k of [0, 2, 3, 4, 5]) {"
+               "  if (__probe.idle()) break;"
+               "  __probe.frame(t + k * frame);"
+               "}"
+               "return true;");
+  ASSERT_TRUE(overlay("__probe.idle()").get<bool>());
+  fireTimer();
+  ASSERT_EQ(flashCount(), 2);
+  const json painted = shell().eval("overlay",
+                                    "let t = __probe.flashes[1].start + 5;"
+                                    "for (let i = 0; !__probe.idle() && i < 10; i++) {"
+                                    "  __probe.frame(t);"
+                                    "  t += 1000 / 60;"
+                                    "}"
+                                    "return __probe.painted(1);");
+  EXPECT_EQ(painted, 1);
+}
+
 // Flashes take turns on the one element: a flash asked for while another is on screen waits until
 // that one has been hidden, then is painted for its own whole count of frames.
 struct TurnCase {

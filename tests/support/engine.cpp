@@ -35,7 +35,7 @@ EngineApplication startEngineApplication() {
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(started.dataHome));
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(started.configHome));
   windowshell::SchemeHandler::registerScheme();
-  windowshell::drawInSoftware();
+  windowshell::chooseRendering();
   static int argc = 1;
   static char name[] = "quilmara-test";
   static char* argv[] = {name, nullptr};
