@@ -1,4 +1,4 @@
-#include "platform/text/magic.h"
+#include "text/magic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text/semver.h"
+#include "text/semver.h"
 
 #include <gtest/gtest.h>
 
