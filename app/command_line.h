@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/power_request.h"
+#include "app/power_request.h"
 
 namespace app {
 

@@ -4,11 +4,11 @@
 
 #include "app/command_line.h"
 #include "app/configuration_thread.h"
+#include "app/control_window.h"
 #include "app/facilities.h"
+#include "app/setup.h"
 #include "app/single_instance.h"
 #include "config/config.h"
-#include "shell/control_window.h"
-#include "shell/setup.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"

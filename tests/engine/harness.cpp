@@ -5,9 +5,9 @@
 #include <QWebEngineScriptCollection>
 #include <stdexcept>
 
+#include "app/control_window.h"
 #include "app/facilities.h"
-#include "shell/control_window.h"
-#include "shell/overlay_commands.h"
+#include "app/overlay_commands.h"
 #include "tests/support/engine.h"
 #include "tests/support/page.h"
 #include "windowshell/web_page.h"

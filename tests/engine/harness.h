@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/power.h"
+#include "app/power.h"
 #include "tests/support/poll.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/window_shell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/power.h"
+#include "app/power.h"
 #include "windowshell/window_shell.h"
 
 namespace shell {

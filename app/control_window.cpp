@@ -1,4 +1,4 @@
-#include "shell/control_window.h"
+#include "app/control_window.h"
 
 #include "windowshell/tray.h"
 

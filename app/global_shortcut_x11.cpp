@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/global_shortcut.h"
+#include "app/global_shortcut.h"
 
 namespace shell {
 namespace {

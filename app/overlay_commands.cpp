@@ -1,8 +1,8 @@
-#include "shell/overlay_commands.h"
+#include "app/overlay_commands.h"
 
 #include <ctime>
 
-#include "shell/flash_gate.h"
+#include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
 
 namespace shell {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/overlay_placement.h"
+#include "app/overlay_placement.h"
 #include "windowshell/window_shell.h"
 
 namespace shell {

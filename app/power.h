@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/global_shortcut.h"
-#include "shell/power_request.h"
+#include "app/global_shortcut.h"
+#include "app/power_request.h"
 #include "windowshell/commands.h"
 #include "windowshell/window_shell.h"
 

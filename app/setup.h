@@ -1,7 +1,7 @@
 // The application's own native behaviour: the setup step and the window-event hook.
 #pragma once
 
-#include "shell/power.h"
+#include "app/power.h"
 #include "windowshell/window_shell.h"
 
 namespace shell {

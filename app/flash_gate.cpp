@@ -1,4 +1,4 @@
-#include "shell/flash_gate.h"
+#include "app/flash_gate.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "shell/power.h"
+#include "app/power.h"
 
 #include "config/icon.h"
 #include "windowshell/tray.h"

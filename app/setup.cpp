@@ -1,12 +1,12 @@
-#include "shell/setup.h"
+#include "app/setup.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "shell/control_window.h"
-#include "shell/overlay_commands.h"
-#include "shell/overlay_placement.h"
-#include "shell/tray_menu.h"
+#include "app/control_window.h"
+#include "app/overlay_commands.h"
+#include "app/overlay_placement.h"
+#include "app/tray_menu.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
-#include "shell/tray_menu.h"
+#include "app/tray_menu.h"
 
-#include "shell/control_window.h"
+#include "app/control_window.h"
 #include "windowshell/tray.h"
 
 namespace shell {

@@ -1,4 +1,4 @@
-#include "shell/shortcut.h"
+#include "app/shortcut.h"
 
 #include <vector>
 

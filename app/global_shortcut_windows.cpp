@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/global_shortcut.h"
+#include "app/global_shortcut.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/overlay_placement.h"
+#include "app/overlay_placement.h"
 
 #include "windowshell/native_window.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/shortcut.h"
+#include "app/shortcut.h"
 
 namespace shell {
 
