@@ -2,7 +2,7 @@
 
 #include "windowshell/tray.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 constexpr std::string_view kControlLabel = "main";
@@ -65,4 +65,4 @@ void keepControlWindowReachable(windowshell::AppHandle app) {
   discardingErrors([&] { window->minimize(); });
 }
 
-}  // namespace shell
+}  // namespace app

@@ -4,7 +4,7 @@
 
 #include "windowshell/window_shell.h"
 
-namespace shell {
+namespace app {
 
 // While the desktop has no tray to bring the window back from, closing minimises it instead.
 void interceptClose(windowshell::Window& window, windowshell::WindowEvent& event);
@@ -13,4 +13,4 @@ void toggleControlWindow(windowshell::AppHandle app);
 // The tray went away: a hidden control window comes back minimised, so it can still be reached.
 void keepControlWindowReachable(windowshell::AppHandle app);
 
-}  // namespace shell
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace shell {
+namespace app {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
@@ -70,4 +70,4 @@ FlashRequest readFlashRequest(const nlohmann::json& args) {
   return request;
 }
 
-}  // namespace shell
+}  // namespace app

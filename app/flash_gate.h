@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace shell {
+namespace app {
 
 // Local times as minutes after midnight, 0 to 1439.
 struct ActiveHours {
@@ -45,4 +45,4 @@ struct FlashRequest {
 };
 FlashRequest readFlashRequest(const nlohmann::json& args);
 
-}  // namespace shell
+}  // namespace app

@@ -6,7 +6,7 @@
 
 #include "app/shortcut.h"
 
-namespace shell {
+namespace app {
 
 class GlobalShortcut {
  public:
@@ -21,4 +21,4 @@ class GlobalShortcut {
   virtual void release() = 0;
 };
 
-}  // namespace shell
+}  // namespace app

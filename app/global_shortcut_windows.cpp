@@ -7,7 +7,7 @@
 
 #include "app/global_shortcut.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"Quilmara.GlobalShortcut";
@@ -92,4 +92,4 @@ std::unique_ptr<GlobalShortcut> GlobalShortcut::create(std::function<void()> pre
   return std::make_unique<WindowsGlobalShortcut>(std::move(pressed));
 }
 
-}  // namespace shell
+}  // namespace app

@@ -12,7 +12,7 @@
 
 #include "app/global_shortcut.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 constexpr xcb_keysym_t kSpace = 0x20;
@@ -174,4 +174,4 @@ std::unique_ptr<GlobalShortcut> GlobalShortcut::create(std::function<void()> pre
   return std::make_unique<X11GlobalShortcut>(std::move(pressed));
 }
 
-}  // namespace shell
+}  // namespace app

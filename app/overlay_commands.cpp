@@ -5,7 +5,7 @@
 #include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
 
-namespace shell {
+namespace app {
 
 void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement) {
   app.addCommand("plugin:overlay|choose_screen",
@@ -37,4 +37,4 @@ void announceMonitorChange(windowshell::AppHandle app) {
   app.emitTo("main", "qmr-monitors", nlohmann::json::object());
 }
 
-}  // namespace shell
+}  // namespace app

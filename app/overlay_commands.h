@@ -7,7 +7,7 @@
 #include "app/overlay_placement.h"
 #include "windowshell/window_shell.h"
 
-namespace shell {
+namespace app {
 
 // plugin:overlay|choose_screen {name}: an empty name is the primary monitor.
 // plugin:overlay|may_flash {pauseInFullScreen, activeHours}: true or false.
@@ -17,4 +17,4 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
 // for the list again.
 void announceMonitorChange(windowshell::AppHandle app);
 
-}  // namespace shell
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include "windowshell/native_window.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 // Without a monitor the overlay keeps the geometry it has.
@@ -46,7 +46,7 @@ void OverlayPlacement::place() {
   windowshell::Window* overlay = app_.window("overlay");
   if (!overlay) return;
   covered_ = wanted();
-  shell::place(*overlay, covered_);
+  app::place(*overlay, covered_);
 }
 
 void OverlayPlacement::update() {
@@ -55,7 +55,7 @@ void OverlayPlacement::update() {
   // No monitor at all (the last one is being switched off) leaves the overlay where it is.
   if (!overlay || !monitor || (covered_ && sameMonitor(*covered_, *monitor))) return;
   try {
-    shell::place(*overlay, monitor);
+    app::place(*overlay, monitor);
     covered_ = monitor;
   } catch (const std::exception&) {
     // Like every window operation after start-up: the next change tries again.
@@ -69,4 +69,4 @@ void OverlayPlacement::choose(std::string monitorName) {
   update();
 }
 
-}  // namespace shell
+}  // namespace app

@@ -5,7 +5,7 @@
 
 #include "windowshell/window_shell.h"
 
-namespace shell {
+namespace app {
 
 // Where the overlay window lies: over the whole of the monitor the user chose, or of the primary
 // monitor until one is chosen and while the chosen one is not connected, in physical pixels,
@@ -33,4 +33,4 @@ class OverlayPlacement {
   std::optional<windowshell::Monitor> covered_;
 };
 
-}  // namespace shell
+}  // namespace app

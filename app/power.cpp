@@ -3,7 +3,7 @@
 #include "config/icon.h"
 #include "windowshell/tray.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 using nlohmann::json;
@@ -114,4 +114,4 @@ windowshell::Facility powerFacility(Power& power) {
           }};
 }
 
-}  // namespace shell
+}  // namespace app

@@ -14,7 +14,7 @@
 #include "windowshell/commands.h"
 #include "windowshell/window_shell.h"
 
-namespace shell {
+namespace app {
 
 class Power {
  public:
@@ -52,4 +52,4 @@ std::string trayTooltip(bool running);
 // "plugin:power|set_shortcut" {shortcut} -> {held}.
 windowshell::Facility powerFacility(Power& power);
 
-}  // namespace shell
+}  // namespace app

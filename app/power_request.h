@@ -1,8 +1,8 @@
 // What a handle outside the control page asks of its power switch.
 #pragma once
 
-namespace shell {
+namespace app {
 
 enum class PowerRequest { Toggle, Pause, Resume };
 
-}  // namespace shell
+}  // namespace app

@@ -8,7 +8,7 @@
 #include "app/overlay_placement.h"
 #include "app/tray_menu.h"
 
-namespace shell {
+namespace app {
 
 void setup(windowshell::AppHandle app, Power& power) {
   auto placement = std::make_shared<OverlayPlacement>(app);
@@ -27,4 +27,4 @@ void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event)
   interceptClose(window, event);
 }
 
-}  // namespace shell
+}  // namespace app

@@ -4,7 +4,7 @@
 #include "app/power.h"
 #include "windowshell/window_shell.h"
 
-namespace shell {
+namespace app {
 
 // Overlay placement (kept over the chosen or the primary monitor from then on) and the overlay's
 // commands, then the tray icon, then the start-up line. The tray mirrors `power` from then on.
@@ -14,4 +14,4 @@ void setup(windowshell::AppHandle app, Power& power);
 // Keeps the control window alive when the user closes it.
 void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event);
 
-}  // namespace shell
+}  // namespace app

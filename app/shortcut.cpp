@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace shell {
+namespace app {
 namespace {
 
 std::vector<std::string_view> splitOnPlus(std::string_view text) {
@@ -56,4 +56,4 @@ std::optional<Shortcut> parseShortcut(std::string_view text) {
   return shortcut;
 }
 
-}  // namespace shell
+}  // namespace app

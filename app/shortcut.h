@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace app {
 
 struct Shortcut {
   bool ctrl = false;
@@ -26,4 +26,4 @@ std::optional<Shortcut> parseShortcut(std::string_view text);
 // The F-key's number (1 to 24), or 0 for another key.
 int functionKeyNumber(const std::string& key);
 
-}  // namespace shell
+}  // namespace app

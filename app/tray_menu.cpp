@@ -3,7 +3,7 @@
 #include "app/control_window.h"
 #include "windowshell/tray.h"
 
-namespace shell {
+namespace app {
 
 void createTrayIcon(windowshell::AppHandle app, Power& power) {
   using windowshell::TrayEvent;
@@ -31,4 +31,4 @@ void createTrayIcon(windowshell::AppHandle app, Power& power) {
   power.attach(app);
 }
 
-}  // namespace shell
+}  // namespace app

@@ -7,9 +7,9 @@
 
 namespace {
 
-using shell::ActiveHours;
-using shell::FlashConditions;
-using shell::mayShowScheduledFlash;
+using app::ActiveHours;
+using app::FlashConditions;
+using app::mayShowScheduledFlash;
 
 constexpr int at(int hour, int minute) {
   return hour * 60 + minute;
@@ -26,7 +26,7 @@ class ActiveHoursTest : public testing::TestWithParam<HoursCase> {};
 
 TEST_P(ActiveHoursTest, DecidesByTheLocalTime) {
   const HoursCase& c = GetParam();
-  EXPECT_EQ(shell::withinActiveHours(c.hours, c.now), c.inside);
+  EXPECT_EQ(app::withinActiveHours(c.hours, c.now), c.inside);
   FlashConditions conditions;
   conditions.activeHours = c.hours;
   conditions.localMinute = c.now;
@@ -87,18 +87,18 @@ TEST(FlashGate, BothReasonsAreNeededToBeAbsent) {
 }
 
 TEST(MinuteOfDay, ReadsTimeFieldValues) {
-  EXPECT_EQ(shell::minuteOfDay("08:00"), at(8, 0));
-  EXPECT_EQ(shell::minuteOfDay("00:00"), 0);
-  EXPECT_EQ(shell::minuteOfDay("23:59"), at(23, 59));
-  EXPECT_EQ(shell::minuteOfDay("22:15:30"), at(22, 15));
+  EXPECT_EQ(app::minuteOfDay("08:00"), at(8, 0));
+  EXPECT_EQ(app::minuteOfDay("00:00"), 0);
+  EXPECT_EQ(app::minuteOfDay("23:59"), at(23, 59));
+  EXPECT_EQ(app::minuteOfDay("22:15:30"), at(22, 15));
   for (const char* bad : {"", "8:00", "24:00", "12:60", "12-00", "ab:cd", "12:00:", "12:00:99",
                           "+1:00", "12:0a", " 8:00", "08:00 "}) {
-    EXPECT_EQ(shell::minuteOfDay(bad), std::nullopt) << '"' << bad << '"';
+    EXPECT_EQ(app::minuteOfDay(bad), std::nullopt) << '"' << bad << '"';
   }
 }
 
 TEST(FlashRequest, ReadsWhatThePageSends) {
-  const auto request = shell::readFlashRequest(
+  const auto request = app::readFlashRequest(
       {{"pauseInFullScreen", true}, {"activeHours", {{"from", "22:00"}, {"to", "06:00"}}}});
   EXPECT_TRUE(request.pauseInFullScreen);
   ASSERT_TRUE(request.activeHours);
@@ -113,7 +113,7 @@ TEST(FlashRequest, WhatCannotBeReadRestrictsNothing) {
         json{{"activeHours", nullptr}}, json{{"activeHours", {{"from", "08:00"}}}},
         json{{"activeHours", {{"from", "08:00"}, {"to", ""}}}},
         json{{"activeHours", {{"from", 8}, {"to", 22}}}}}) {
-    const auto request = shell::readFlashRequest(args);
+    const auto request = app::readFlashRequest(args);
     EXPECT_FALSE(request.pauseInFullScreen) << args;
     EXPECT_FALSE(request.activeHours) << args;
   }
@@ -145,25 +145,25 @@ TEST_F(LocalTimeTest, FollowsDaylightSavingTime) {
   useZone("CET-1CEST,M3.5.0,M10.5.0/3");
   // 2026-03-29 00:30 UTC is 01:30 standard time; an hour later it is 03:30 summer time.
   const std::time_t beforeChange = 1774744200;
-  EXPECT_EQ(shell::localMinuteOfDay(beforeChange), at(1, 30));
-  EXPECT_EQ(shell::localMinuteOfDay(beforeChange + 3600), at(3, 30));
+  EXPECT_EQ(app::localMinuteOfDay(beforeChange), at(1, 30));
+  EXPECT_EQ(app::localMinuteOfDay(beforeChange + 3600), at(3, 30));
 
   // A range of 02:00 to 06:00 is left before the change and entered right after it.
   const ActiveHours earlyMorning{at(2, 0), at(6, 0)};
   FlashConditions conditions;
   conditions.activeHours = earlyMorning;
-  conditions.localMinute = shell::localMinuteOfDay(beforeChange);
+  conditions.localMinute = app::localMinuteOfDay(beforeChange);
   EXPECT_FALSE(mayShowScheduledFlash(conditions));
-  conditions.localMinute = shell::localMinuteOfDay(beforeChange + 3600);
+  conditions.localMinute = app::localMinuteOfDay(beforeChange + 3600);
   EXPECT_TRUE(mayShowScheduledFlash(conditions));
 }
 
 TEST_F(LocalTimeTest, AnotherZoneCountsAtTheNextCall) {
   const std::time_t noonUtc = 1781870400;  // 2026-06-19 12:00 UTC
   useZone("UTC0");
-  EXPECT_EQ(shell::localMinuteOfDay(noonUtc), at(12, 0));
+  EXPECT_EQ(app::localMinuteOfDay(noonUtc), at(12, 0));
   useZone("JST-9");
-  EXPECT_EQ(shell::localMinuteOfDay(noonUtc), at(21, 0));
+  EXPECT_EQ(app::localMinuteOfDay(noonUtc), at(21, 0));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "app/global_shortcut.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 constexpr wchar_t kOtherClass[] = L"QuilmaraOtherProgram";
@@ -109,4 +109,4 @@ TEST(GlobalShortcutWindows, TheHotkeyMessageCallsBackOnlyWhileACombinationIsHeld
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace app
