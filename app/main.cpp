@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     windowshell::WindowShell shell(
         configuration, withPower,
         {.setup = [&power](windowshell::AppHandle app) { app::setup(app, power); },
-         .windowEvent = app::onWindowEvent});
+         .windowEvent = app::onWindowEvent,
+         .editingMenu = app::editingMenuTexts(),
+         .closingEvent = app::kClosingEvent});
     windowshell::quitCleanlyOnSystemRequest([&shell](int code) { shell.requestExit(code); });
     windowshell::quitCleanlyOnPlatformQuit([&shell](int code) { shell.requestExit(code); });
     instance->onRequest("reveal",

@@ -27,4 +27,9 @@ void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event)
   interceptClose(window, event);
 }
 
+windowshell::EditingMenuTexts editingMenuTexts() {
+  return {
+      .cut = "Couper", .copy = "Copier", .paste = "Coller", .selectAll = "Tout s\u00e9lectionner"};
+}
+
 }  // namespace app

@@ -14,4 +14,11 @@ void setup(windowshell::AppHandle app, Power& power);
 // Keeps the control window alive when the user closes it.
 void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event);
 
+// The entries of a field's context menu, in French as the pages are.
+windowshell::EditingMenuTexts editingMenuTexts();
+
+// What the control page hears just before the program closes it: it stores what the user has
+// not confirmed yet.
+inline constexpr char kClosingEvent[] = "quilmara-closing";
+
 }  // namespace app

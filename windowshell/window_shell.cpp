@@ -127,7 +127,7 @@ void WindowShell::createWindows() {
                     {.open = [this](WebPage& p) { return channel_->openDocument(p); },
                      .call = [this](WebPage& p, const QString& m) { channel_->handle(p, m); }},
                     nullptr);
-    auto* window = new Window(record, page, hooks_.windowEvent);
+    auto* window = new Window(record, page, hooks_.windowEvent, hooks_.editingMenu);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto& icon = config_.defaultIcon()) window->setWindowIcon(toQIcon(*icon));
     channel_->addPage(*page);
@@ -224,7 +224,7 @@ void WindowShell::closePages() {
   for (const auto& window : windows_) {
     if (window) pages.push_back(&window->page());
   }
-  tellPagesClosing(pages, std::chrono::seconds(2));
+  tellPagesClosing(pages, hooks_.closingEvent, std::chrono::seconds(2));
   for (auto& window : windows_) delete window.data();
   windows_.clear();
   delete profile_;

@@ -63,6 +63,9 @@ class AppHandle {
 struct Hooks {
   std::function<void(AppHandle)> setup;  // throws on failure
   Window::EventHook windowEvent;
+  EditingMenuTexts editingMenu;
+  // Dispatched on each page's window just before the pages close; none when empty.
+  std::string closingEvent;
 };
 
 class WindowShell : public QObject, public ProcessControl {

@@ -8,6 +8,7 @@
 #include "app/control_window.h"
 #include "app/facilities.h"
 #include "app/overlay_commands.h"
+#include "app/setup.h"
 #include "tests/support/engine.h"
 #include "tests/support/page.h"
 #include "windowshell/web_page.h"
@@ -61,7 +62,9 @@ void Shell::launch() {
                                withOverlayCommands(app);
                                power_->attach(app);
                              },
-                         .windowEvent = app::interceptClose});
+                         .windowEvent = app::interceptClose,
+                         .editingMenu = app::editingMenuTexts(),
+                         .closingEvent = app::kClosingEvent});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;
