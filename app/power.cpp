@@ -75,7 +75,7 @@ bool Power::holdShortcut(const std::string& text) {
 }
 
 void Power::send(PowerRequest request) const {
-  app_->sendEvent("qmr-power", json{{"action", wordOf(request)}}.dump(), "main");
+  app_->emitTo("main", "qmr-power", json{{"action", wordOf(request)}});
 }
 
 void Power::showInTray() const {

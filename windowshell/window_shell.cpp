@@ -49,11 +49,6 @@ Tray* AppHandle::tray(std::string_view id) const {
   return shell_->tray(id);
 }
 
-void AppHandle::sendEvent(const std::string& event, const std::string& payloadJson,
-                          const std::string& label) const {
-  shell_->sendEvent(event, payloadJson, label);
-}
-
 void AppHandle::watchMonitors(std::function<void()> changed) const {
   shell_->watchMonitors(std::move(changed));
 }
@@ -132,7 +127,7 @@ void WindowShell::createWindows() {
     if (const auto& icon = config_.defaultIcon()) window->setWindowIcon(toQIcon(*icon));
     channel_->addPage(*page);
     connect(page, &WebPage::documentClosed, this,
-            [this](std::uint64_t documentId) { events_->forgetPage(documentId); });
+            [this](std::uint64_t documentId) { events_->forgetDocument(documentId); });
     windows_.emplace_back(window);
     page->setUrl(QUrl(QString::fromUtf8(pages::kPageOrigin.data(),
                                         static_cast<qsizetype>(pages::kPageOrigin.size())) +
@@ -210,11 +205,6 @@ Tray* WindowShell::tray(std::string_view id) const {
     if (tray->id() == id) return tray.get();
   }
   return nullptr;
-}
-
-void WindowShell::sendEvent(const std::string& event, const std::string& payloadJson,
-                            const std::string& label) {
-  events_->send(event, payloadJson, label);
 }
 
 void WindowShell::closePages() {
