@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/wine/wine_support.h"
+#include "tests/support/process_windows.h"
 #include "windowshell/quit_request_window_windows.h"
 
 namespace installation {

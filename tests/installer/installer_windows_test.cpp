@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/installer/installation.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/process_windows.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "integration/updater/install.h"
 #include "integration/updater/start_installer.h"
 #include "tests/installer/installation.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/process_windows.h"
 
 namespace {
 

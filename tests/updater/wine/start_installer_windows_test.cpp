@@ -18,7 +18,7 @@
 
 #include "integration/updater/installer_file.h"
 #include "integration/updater/start_installer.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/process_windows.h"
 
 namespace updater {
 namespace {

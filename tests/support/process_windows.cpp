@@ -1,4 +1,4 @@
-#include "tests/wine/wine_support.h"
+#include "tests/support/process_windows.h"
 
 #include <chrono>
 #include <fstream>
