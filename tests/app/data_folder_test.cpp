@@ -9,16 +9,16 @@
 #include <map>
 
 #include "tests/app/app_session.h"
+#include "tests/support/process.h"
 
 namespace {
 
 using namespace apptest;
 
 bool run(const QStringList& command) {
-  QProcess process;
-  process.start(command.first(), command.mid(1));
-  return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
+  std::vector<std::string> argv;
+  for (const QString& word : command) argv.push_back(word.toStdString());
+  return testsupport::runToEnd(argv, 15s).status == 0;
 }
 
 // Root writes through permission bits, so a folder that really refuses writes is a small tmpfs.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "tests/support/throws.h"
 
 namespace platform {
 namespace {
@@ -75,12 +76,8 @@ TEST(Folders, UserDataFolderWithoutHomeOrDataHomeFailsWithTheReason) {
   for (const char* home : {static_cast<const char*>(nullptr), ""}) {
     const ScopedVariable dataHome("XDG_DATA_HOME", "relative");
     const ScopedVariable unsetHome("HOME", home);
-    try {
-      userDataFolder();
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_STREQ(error.what(), "no data folder: neither XDG_DATA_HOME nor HOME is set");
-    }
+    EXPECT_TRUE(testsupport::throwsWith<std::runtime_error>(
+        [] { userDataFolder(); }, "no data folder: neither XDG_DATA_HOME nor HOME is set"));
   }
 }
 
