@@ -1,5 +1,5 @@
-import { listen } from "./event-9h3ri8hZ.js";
-import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate-Rw2mYc5H.js";
+import { listen } from "../shared/event.js";
+import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
