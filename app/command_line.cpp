@@ -3,7 +3,7 @@
 namespace app {
 
 StartRequest startRequest(const std::vector<std::string>& arguments) {
-  using shell::PowerRequest;
+  using app::PowerRequest;
   StartRequest request{"reveal", std::nullopt};
   for (const std::string& argument : arguments) {
     // A toggle of a program that was not running is a plain start.

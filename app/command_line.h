@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/power_request.h"
+#include "app/power_request.h"
 
 namespace app {
 
 struct StartRequest {
-  std::string word;                            // what a running program is asked over its socket
-  std::optional<shell::PowerRequest> atStart;  // what this start does when none runs
+  std::string word;                          // what a running program is asked over its socket
+  std::optional<app::PowerRequest> atStart;  // what this start does when none runs
 };
 
 // The last of --toggle, --pause and --resume wins; other arguments are left to others.

@@ -4,11 +4,11 @@
 
 #include "app/command_line.h"
 #include "app/configuration_thread.h"
+#include "app/control_window.h"
 #include "app/facilities.h"
+#include "app/setup.h"
 #include "app/single_instance.h"
 #include "config/config.h"
-#include "shell/control_window.h"
-#include "shell/setup.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"
@@ -34,22 +34,24 @@ int main(int argc, char** argv) {
     const auto instance =
         app::SingleInstance::claim(windowshell::dataFolder(configuration), request.word);
     if (!instance) return 0;
-    shell::Power power;
+    app::Power power;
     if (request.atStart) power.request(*request.atStart);
     std::vector<windowshell::Facility> withPower = facilities;
-    withPower.push_back(shell::powerFacility(power));
+    withPower.push_back(app::powerFacility(power));
     windowshell::WindowShell shell(
         configuration, withPower,
-        {.setup = [&power](windowshell::AppHandle app) { shell::setup(app, power); },
-         .windowEvent = shell::onWindowEvent});
+        {.setup = [&power](windowshell::AppHandle app) { app::setup(app, power); },
+         .windowEvent = app::onWindowEvent,
+         .editingMenu = app::editingMenuTexts(),
+         .closingEvent = app::kClosingEvent});
     windowshell::quitCleanlyOnSystemRequest([&shell](int code) { shell.requestExit(code); });
     windowshell::quitCleanlyOnPlatformQuit([&shell](int code) { shell.requestExit(code); });
     instance->onRequest("reveal",
-                        [&shell] { shell::revealControlWindow(windowshell::AppHandle(shell)); });
+                        [&shell] { app::revealControlWindow(windowshell::AppHandle(shell)); });
     instance->onRequest("quit", [&shell] { shell.requestExit(0); });
-    instance->onRequest("toggle", [&power] { power.request(shell::PowerRequest::Toggle); });
-    instance->onRequest("pause", [&power] { power.request(shell::PowerRequest::Pause); });
-    instance->onRequest("resume", [&power] { power.request(shell::PowerRequest::Resume); });
+    instance->onRequest("toggle", [&power] { power.request(app::PowerRequest::Toggle); });
+    instance->onRequest("pause", [&power] { power.request(app::PowerRequest::Pause); });
+    instance->onRequest("resume", [&power] { power.request(app::PowerRequest::Resume); });
     return shell.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());

@@ -4,8 +4,8 @@
 
 #include "config/icon.h"
 #include "config/version.h"
-#include "platform/text/ascii.h"
-#include "platform/text/semver.h"
+#include "text/ascii.h"
+#include "text/semver.h"
 
 namespace config {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cctype>
 
-#include "platform/text/ascii.h"
-#include "platform/text/magic.h"
+#include "text/ascii.h"
+#include "text/magic.h"
 
 namespace pages {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "pages/assets.h"
 #include "pages/mime.h"
-#include "platform/text/utf8.h"
+#include "text/utf8.h"
 
 namespace pages {
 namespace {

@@ -40,7 +40,8 @@ packages=(
 )
 
 missing=()
-# The page fonts come from npm; a machine may already have Node.js with its own npm.
+# The page fonts and the bundler of the page scripts come from npm (package.json); a machine may
+# already have Node.js with its own npm.
 command -v npm >/dev/null || packages+=(nodejs npm)
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -54,6 +55,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cd "$root"
-if [ ! -f node_modules/@fontsource/fraunces/LICENSE ]; then
+if [ ! -f node_modules/@fontsource/fraunces/LICENSE ] || [ ! -f node_modules/esbuild/package.json ]; then
   npm ci --no-audit --no-fund
 fi

@@ -56,10 +56,10 @@ void registerEvents(CommandRegistry& registry, EventRouter& events) {
     return emitTo(inv, target.at("label").get<std::string>());
   });
   registry.add("plugin:event|listen", RunOn::EventLoop, [&events](const Invocation& inv) {
-    return json(events.listen(inv.webview, stringArg(inv, "event"), numberArg(inv, "handler")));
+    return json(events.listen(inv.documentId, stringArg(inv, "event"), numberArg(inv, "handler")));
   });
   registry.add("plugin:event|unlisten", RunOn::EventLoop, [&events](const Invocation& inv) {
-    events.unlisten(inv.webview, stringArg(inv, "event"), numberArg(inv, "eventId"));
+    events.unlisten(inv.documentId, stringArg(inv, "event"), numberArg(inv, "eventId"));
     return json(nullptr);
   });
 }

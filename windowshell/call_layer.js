@@ -19,10 +19,10 @@
   let nextCall = 1;
   let bridge = null;
   let key = null;
-  let doc = 0;
+  let documentId = 0;
 
   const message = ({ id, cmd, args }) =>
-    `{"key":${JSON.stringify(key)},"doc":${doc},"id":${id},"cmd":${JSON.stringify(cmd)},` +
+    `{"key":${JSON.stringify(key)},"doc":${documentId},"id":${id},"cmd":${JSON.stringify(cmd)},` +
     `"args":${args}}`;
 
   function settle(id, ok, value) {
@@ -41,7 +41,7 @@
 
   function receive(text) {
     const answer = JSON.parse(text);
-    if (answer.doc !== doc) return; // meant for a document this window showed before
+    if (answer.doc !== documentId) return; // meant for a document this window showed before
     if (answer.kind === "reply") {
       settle(answer.id, answer.ok, answer.ok ? answer.value : answer.error);
     } else if (answer.kind === "callback") {
@@ -56,7 +56,7 @@
     const shell = channel.objects.bridge;
     shell.open((opened) => {
       if (!ours) return;
-      ({ key, doc } = JSON.parse(opened));
+      ({ key, doc: documentId } = JSON.parse(opened));
       shell.deliver.connect(receive);
       bridge = shell;
       for (const call of queued.splice(0)) send(call);

@@ -182,7 +182,7 @@ void CommandChannel::handle(WebPage& page, const QString& message) {
   invocation.command = command;
   invocation.args = std::move(args);
   invocation.windowLabel = page.label();
-  invocation.webview = documentId;
+  invocation.documentId = documentId;
   invocation.resources = page.resources();
   invocation.process = &process_;
   invocation.stop = stop_.get_token();

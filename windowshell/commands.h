@@ -40,7 +40,7 @@ struct Invocation {
   std::string command;
   nlohmann::json args;  // always an object
   std::string windowLabel;
-  std::uint64_t webview = 0;                 // the calling document, unique for the process
+  std::uint64_t documentId = 0;              // the calling document, unique for the process
   std::shared_ptr<ResourceTable> resources;  // the calling web view's
   std::function<Channel(const nlohmann::json& ref)> channelFor;  // throws CommandError
   ProcessControl* process = nullptr;

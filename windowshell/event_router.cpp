@@ -19,23 +19,24 @@ void checkName(const std::string& event) {
 EventRouter::EventRouter(Deliver deliver, LabelOf labelOf)
     : deliver_(std::move(deliver)), labelOf_(std::move(labelOf)) {}
 
-std::uint32_t EventRouter::listen(std::uint64_t pageId, const std::string& event,
+std::uint32_t EventRouter::listen(std::uint64_t documentId, const std::string& event,
                                   std::uint32_t callbackId) {
   checkName(event);
   const std::uint32_t eventId = nextEventId_++;
-  listeners_.push_back(Listener{pageId, event, eventId, callbackId});
+  listeners_.push_back(Listener{documentId, event, eventId, callbackId});
   return eventId;
 }
 
-void EventRouter::unlisten(std::uint64_t pageId, const std::string& event, std::uint32_t eventId) {
+void EventRouter::unlisten(std::uint64_t documentId, const std::string& event,
+                           std::uint32_t eventId) {
   checkName(event);
   std::erase_if(listeners_, [&](const Listener& l) {
-    return l.pageId == pageId && l.event == event && l.eventId == eventId;
+    return l.documentId == documentId && l.event == event && l.eventId == eventId;
   });
 }
 
-void EventRouter::forgetPage(std::uint64_t pageId) {
-  std::erase_if(listeners_, [&](const Listener& l) { return l.pageId == pageId; });
+void EventRouter::forgetDocument(std::uint64_t documentId) {
+  std::erase_if(listeners_, [&](const Listener& l) { return l.documentId == documentId; });
 }
 
 void EventRouter::send(const std::string& event, const std::string& payloadJson,
@@ -46,11 +47,11 @@ void EventRouter::send(const std::string& event, const std::string& payloadJson,
   const auto listeners = listeners_;
   for (const auto& l : listeners) {
     if (l.event != event) continue;
-    const std::string* pageLabel = labelOf_(l.pageId);
+    const std::string* pageLabel = labelOf_(l.documentId);
     if (!pageLabel || (!label.empty() && *pageLabel != label)) continue;
     const std::string data = R"({"event":)" + nlohmann::json(event).dump() + R"(,"id":)" +
                              std::to_string(l.eventId) + R"(,"payload":)" + payloadJson + "}";
-    deliver_(l.pageId, l.callbackId, data);
+    deliver_(l.documentId, l.callbackId, data);
   }
 }
 

@@ -10,19 +10,20 @@ namespace windowshell {
 
 class EventRouter {
  public:
-  // Delivers `dataJson` to callback `callbackId` of page `pageId`.
-  using Deliver = std::function<void(std::uint64_t pageId, std::uint32_t callbackId,
+  // Delivers `dataJson` to callback `callbackId` of page `documentId`.
+  using Deliver = std::function<void(std::uint64_t documentId, std::uint32_t callbackId,
                                      const std::string& dataJson)>;
   // The label of a page that still exists, or nothing.
-  using LabelOf = std::function<const std::string*(std::uint64_t pageId)>;
+  using LabelOf = std::function<const std::string*(std::uint64_t documentId)>;
 
   EventRouter(Deliver deliver, LabelOf labelOf);
 
   // Throws CommandError for an invalid event name. Returns the listener's id.
-  std::uint32_t listen(std::uint64_t pageId, const std::string& event, std::uint32_t callbackId);
-  void unlisten(std::uint64_t pageId, const std::string& event, std::uint32_t eventId);
+  std::uint32_t listen(std::uint64_t documentId, const std::string& event,
+                       std::uint32_t callbackId);
+  void unlisten(std::uint64_t documentId, const std::string& event, std::uint32_t eventId);
   // Drops every listener of a page (it navigated or went away).
-  void forgetPage(std::uint64_t pageId);
+  void forgetDocument(std::uint64_t documentId);
 
   // `payloadJson` must be JSON text; it reaches the listeners unchanged. An empty `label` sends
   // to every page.
@@ -30,7 +31,7 @@ class EventRouter {
 
  private:
   struct Listener {
-    std::uint64_t pageId;
+    std::uint64_t documentId;
     std::string event;
     std::uint32_t eventId;
     std::uint32_t callbackId;

@@ -60,26 +60,28 @@ bool zooms(const QEvent* event) {
   }
 }
 
-// The editing entries of a field's context menu, in the pages' language.
+// The editing entries of a field's context menu, with their texts.
 struct EditingEntry {
-  const char* text;
+  std::string EditingMenuTexts::*text;
   QWebEnginePage::WebAction action;
   QWebEngineContextMenuRequest::EditFlag enabledBy;
 };
 constexpr EditingEntry kEditingEntries[] = {
-    {"Couper", QWebEnginePage::Cut, QWebEngineContextMenuRequest::CanCut},
-    {"Copier", QWebEnginePage::Copy, QWebEngineContextMenuRequest::CanCopy},
-    {"Coller", QWebEnginePage::Paste, QWebEngineContextMenuRequest::CanPaste},
-    {"Tout s\u00e9lectionner", QWebEnginePage::SelectAll,
+    {&EditingMenuTexts::cut, QWebEnginePage::Cut, QWebEngineContextMenuRequest::CanCut},
+    {&EditingMenuTexts::copy, QWebEnginePage::Copy, QWebEngineContextMenuRequest::CanCopy},
+    {&EditingMenuTexts::paste, QWebEnginePage::Paste, QWebEngineContextMenuRequest::CanPaste},
+    {&EditingMenuTexts::selectAll, QWebEnginePage::SelectAll,
      QWebEngineContextMenuRequest::CanSelectAll},
 };
 
 }  // namespace
 
-Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook)
+Window::Window(const config::WindowRecord& record, WebPage* page, EventHook hook,
+               EditingMenuTexts editingMenu)
     : QWidget(nullptr, windowFlagsFor(record)),
       label_(record.label),
       hook_(std::move(hook)),
+      editingMenu_(std::move(editingMenu)),
       view_(new QWebEngineView(this)),
       page_(page) {
   setWindowTitle(QString::fromStdString(record.title));
@@ -252,12 +254,12 @@ bool Window::takeDrop(QEvent* event) {
 
 void Window::showEditingMenu(const QPoint& position) {
   const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
-  if (!request || !request->isContentEditable()) return;
+  if (!request || !request->isContentEditable() || editingMenu_.cut.empty()) return;
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const auto& entry : kEditingEntries) {
     if (entry.action == QWebEnginePage::SelectAll) menu->addSeparator();
-    QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+    QAction* action = menu->addAction(QString::fromStdString(editingMenu_.*entry.text));
     action->setEnabled(request->editFlags().testFlag(entry.enabledBy));
     connect(action, &QAction::triggered, page_,
             [page = page_, webAction = entry.action] { page->triggerAction(webAction); });

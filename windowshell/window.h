@@ -32,6 +32,12 @@ struct WindowEvent {
   void preventClose() { closePrevented = true; }
 };
 
+// The entries of an editable field's context menu, in the pages' language. Without texts a
+// field gets no menu.
+struct EditingMenuTexts {
+  std::string cut, copy, paste, selectAll;
+};
+
 class Window : public QWidget {
   Q_OBJECT
 
@@ -39,7 +45,8 @@ class Window : public QWidget {
   using EventHook = std::function<void(Window&, WindowEvent&)>;
 
   // Takes ownership of `page`.
-  Window(const config::WindowRecord& record, WebPage* page, EventHook hook);
+  Window(const config::WindowRecord& record, WebPage* page, EventHook hook,
+         EditingMenuTexts editingMenu = {});
   ~Window() override;
 
   const std::string& label() const { return label_; }
@@ -75,6 +82,7 @@ class Window : public QWidget {
 
   std::string label_;
   EventHook hook_;
+  EditingMenuTexts editingMenu_;
   QWebEngineView* view_;
   WebPage* page_;
   bool takingDrag_ = false;

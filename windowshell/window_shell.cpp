@@ -49,11 +49,6 @@ Tray* AppHandle::tray(std::string_view id) const {
   return shell_->tray(id);
 }
 
-void AppHandle::sendEvent(const std::string& event, const std::string& payloadJson,
-                          const std::string& label) const {
-  shell_->sendEvent(event, payloadJson, label);
-}
-
 void AppHandle::watchMonitors(std::function<void()> changed) const {
   shell_->watchMonitors(std::move(changed));
 }
@@ -127,12 +122,12 @@ void WindowShell::createWindows() {
                     {.open = [this](WebPage& p) { return channel_->openDocument(p); },
                      .call = [this](WebPage& p, const QString& m) { channel_->handle(p, m); }},
                     nullptr);
-    auto* window = new Window(record, page, hooks_.windowEvent);
+    auto* window = new Window(record, page, hooks_.windowEvent, hooks_.editingMenu);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto& icon = config_.defaultIcon()) window->setWindowIcon(toQIcon(*icon));
     channel_->addPage(*page);
     connect(page, &WebPage::documentClosed, this,
-            [this](std::uint64_t documentId) { events_->forgetPage(documentId); });
+            [this](std::uint64_t documentId) { events_->forgetDocument(documentId); });
     windows_.emplace_back(window);
     page->setUrl(QUrl(QString::fromUtf8(pages::kPageOrigin.data(),
                                         static_cast<qsizetype>(pages::kPageOrigin.size())) +
@@ -212,11 +207,6 @@ Tray* WindowShell::tray(std::string_view id) const {
   return nullptr;
 }
 
-void WindowShell::sendEvent(const std::string& event, const std::string& payloadJson,
-                            const std::string& label) {
-  events_->send(event, payloadJson, label);
-}
-
 void WindowShell::closePages() {
   exit_.begin();
   trays_.clear();
@@ -224,7 +214,7 @@ void WindowShell::closePages() {
   for (const auto& window : windows_) {
     if (window) pages.push_back(&window->page());
   }
-  tellPagesClosing(pages, std::chrono::seconds(2));
+  tellPagesClosing(pages, hooks_.closingEvent, std::chrono::seconds(2));
   for (auto& window : windows_) delete window.data();
   windows_.clear();
   delete profile_;

@@ -43,9 +43,6 @@ class AppHandle {
   // The shell keeps the icon until the process ends. Throws when it cannot be created.
   void createTray(TrayOptions options) const;
   Tray* tray(std::string_view id) const;
-  // Sends an event to the pages of windows labelled `label`, as a page's emit_to does.
-  void sendEvent(const std::string& event, const std::string& payloadJson,
-                 const std::string& label) const;
   // Calls `changed` on the main thread, once a burst of changes has settled, whenever a monitor
   // was added or removed, another became the primary one, or one's geometry or scale changed.
   void watchMonitors(std::function<void()> changed) const;
@@ -63,6 +60,9 @@ class AppHandle {
 struct Hooks {
   std::function<void(AppHandle)> setup;  // throws on failure
   Window::EventHook windowEvent;
+  EditingMenuTexts editingMenu;
+  // Dispatched on each page's window just before the pages close; none when empty.
+  std::string closingEvent;
 };
 
 class WindowShell : public QObject, public ProcessControl {
@@ -87,8 +87,6 @@ class WindowShell : public QObject, public ProcessControl {
   void requestExit(int code);
   void addTray(TrayOptions options);
   Tray* tray(std::string_view id) const;
-  void sendEvent(const std::string& event, const std::string& payloadJson,
-                 const std::string& label);
   void watchMonitors(std::function<void()> changed);
   void addCommand(std::string identifier, CommandHandler handler);
   void emitTo(const std::string& label, const std::string& event, const nlohmann::json& payload);

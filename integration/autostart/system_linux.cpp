@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "integration/autostart/system.h"
-#include "platform/text/utf8.h"
+#include "text/utf8.h"
 
 namespace autostart {
 namespace {

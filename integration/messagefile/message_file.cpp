@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/text/utf8.h"
+#include "text/utf8.h"
 
 namespace messagefile {
 namespace {

@@ -135,9 +135,9 @@ json readCopy(const QString& path) {
 
 }  // namespace
 
-windowshell::Facility messageFileFacility(const config::Configuration& configuration) {
+windowshell::Facility messageFileFacility(const config::Configuration& config) {
   const QString copyPath =
-      QString::fromStdString(windowshell::dataFolder(configuration)) + "/" + kCopyName;
+      QString::fromStdString(windowshell::dataFolder(config)) + "/" + kCopyName;
   return {"messages", [copyPath](windowshell::CommandRegistry& registry) {
             registry.add("plugin:messages|export", RunOn::Worker, exportMessages);
             registry.add("plugin:messages|import", RunOn::Worker, importMessages);

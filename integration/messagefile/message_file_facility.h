@@ -14,6 +14,6 @@ namespace messagefile {
 // on the disk when it answers, so that a change survives a crash before the web engine writes
 // its local storage. "plugin:messages|read_copy": {list, recent} as written, or null when there is
 // none.
-windowshell::Facility messageFileFacility(const config::Configuration& configuration);
+windowshell::Facility messageFileFacility(const config::Configuration& config);
 
 }  // namespace messagefile

@@ -10,7 +10,7 @@
 #include <curl/curl.h>
 
 #include "config/version.h"
-#include "platform/text/ascii.h"
+#include "text/ascii.h"
 
 namespace updater {
 namespace {

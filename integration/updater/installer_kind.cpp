@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/text/magic.h"
+#include "text/magic.h"
 
 namespace updater {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/utf8.h"
+#include "text/utf8.h"
 
 namespace updater {
 namespace {

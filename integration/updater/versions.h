@@ -2,7 +2,7 @@
 // Versioning, and an offered release either replaces the running one or not.
 #pragma once
 
-#include "platform/text/semver.h"
+#include "text/semver.h"
 
 namespace updater {
 

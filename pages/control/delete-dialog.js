@@ -1,5 +1,5 @@
 // The dialog that asks before a message is deleted.
-import { byId } from "./dom-0x7p5zw1.js";
+import { byId } from "./dom.js";
 
 let pendingAnswer = null;
 

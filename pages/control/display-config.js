@@ -1,8 +1,8 @@
 // The display configuration that drives the overlay window: the active texts of the message list
 // and the settings the table marks as part of it, sent as the qmr-* events.
-import { emitTo } from "./event-9h3ri8hZ.js";
-import { SETTINGS, readSetting } from "./settings-table-Qm4cT7bs.js";
-import { messages } from "./store-yu5JF294.js";
+import { emitTo } from "../shared/event.js";
+import { SETTINGS, readSetting } from "./settings-table.js";
+import { messages } from "./store.js";
 
 const FONT_FAMILY = '"Times New Roman", serif';
 

@@ -1,14 +1,14 @@
 // Start-up of the control page: loads the message list, wires both views and the dialog, sends
 // the first display configuration and starts the self-update routine.
-import { wireDeleteDialog } from "./delete-dialog-dl7kvllM.js";
-import { sendConfig } from "./display-config-Y7Vdq8As.js";
-import { byId } from "./dom-0x7p5zw1.js";
-import { showMessages, wireMessagesView } from "./messages-view-4vCA_2X8.js";
-import { listenForPowerRequests, switchPower, wirePower } from "./power-Hn3vK8aD.js";
-import { runSelfUpdate } from "./self-update-i4w5sLA_.js";
-import { loadRemembered } from "./settings-store-Tz5wLr2e.js";
-import { holdShortcut, wireSettingsView } from "./settings-view-8gdtnfxL.js";
-import { loadMessages } from "./store-yu5JF294.js";
+import { wireDeleteDialog } from "./delete-dialog.js";
+import { sendConfig } from "./display-config.js";
+import { byId } from "./dom.js";
+import { showMessages, wireMessagesView } from "./messages-view.js";
+import { listenForPowerRequests, switchPower, wirePower } from "./power.js";
+import { runSelfUpdate } from "./self-update.js";
+import { loadRemembered } from "./settings-store.js";
+import { holdShortcut, wireSettingsView } from "./settings-view.js";
+import { loadMessages } from "./store.js";
 
 function showView(id) {
   for (const view of document.querySelectorAll(".view")) {

@@ -1,9 +1,9 @@
 // The messages view: the list's rows with their edit and delete actions, the counts and the test
 // button. The power switch next to them is power.js.
-import { confirmDelete } from "./delete-dialog-dl7kvllM.js";
-import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
-import { byId } from "./dom-0x7p5zw1.js";
-import { setRunning } from "./power-Hn3vK8aD.js";
+import { confirmDelete } from "./delete-dialog.js";
+import { sendCommand, sendConfig } from "./display-config.js";
+import { byId } from "./dom.js";
+import { setRunning } from "./power.js";
 import {
   CAP_TEXT,
   appendMessages,
@@ -16,7 +16,7 @@ import {
   saveMessages,
   trimText,
   whenCopyRefused,
-} from "./store-yu5JF294.js";
+} from "./store.js";
 
 let listEl;
 let countActiveEl;

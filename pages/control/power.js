@@ -1,9 +1,9 @@
 // The power switch: the program's one running state. The tray entry, the global shortcut and the
 // words of a later start reach it through the native side, which only mirrors what this module
 // reports; each of them acts exactly as a click on the switch.
-import { invoke, listen } from "./event-9h3ri8hZ.js";
-import { sendCommand, sendConfig } from "./display-config-Y7Vdq8As.js";
-import { byId } from "./dom-0x7p5zw1.js";
+import { invoke, listen } from "../shared/event.js";
+import { sendCommand, sendConfig } from "./display-config.js";
+import { byId } from "./dom.js";
 
 let running = false;
 // The native side sends its requests once it has heard from the page; the page first listens.

@@ -1,8 +1,8 @@
 // The "Écran" drop-down: the primary monitor, then one entry per connected monitor as the
 // system names it with its size. The list follows monitors coming and going; a chosen monitor
 // that is gone stays chosen (the overlay covers the primary one until it is back).
-import { invoke, listen } from "./event-9h3ri8hZ.js";
-import { byId } from "./dom-0x7p5zw1.js";
+import { invoke, listen } from "../shared/event.js";
+import { byId } from "./dom.js";
 
 const PRIMARY = "";
 let connected = []; // the monitors as the native side last listed them

@@ -1,5 +1,5 @@
 // The self-update routine the control page runs once at every start.
-import { Channel, invoke } from "./event-9h3ri8hZ.js";
+import { Channel, invoke } from "../shared/event.js";
 
 // How a build whose installation belongs to the system's package manager refuses to install; it
 // refuses before fetching any byte of the installer.

@@ -2,7 +2,7 @@
 // table marks as remembered and the power switch's state are kept in local storage next to the
 // message list, and the next start takes them back. A record that cannot be used is ignored and
 // never touches the message list.
-import { SETTINGS, isValidSetting } from "./settings-table-Qm4cT7bs.js";
+import { SETTINGS, isValidSetting } from "./settings-table.js";
 
 const STORE_KEY = "quilmara.settings.v1";
 const VERSION = 1;

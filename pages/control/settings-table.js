@@ -9,8 +9,8 @@
 //   inConfig    part of the display configuration sent to the overlay
 //
 // Start at login is not a row: the system holds it and the page only shows it.
-import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
-import { chooseScreen } from "./screen-choice-Kq3vT8wN.js";
+import { byId, isOn, setSwitch } from "./dom.js";
+import { chooseScreen } from "./screen-choice.js";
 
 export const SETTINGS = [
   { name: "minInterval", control: "min-interval", type: "number", initial: 8, remembered: true, inConfig: true },

@@ -1,13 +1,13 @@
 // The settings view: the controls of the settings table (with the global shortcut and the
 // remembering of the settings), the start-at-login switch and the message file.
-import { invoke } from "./event-9h3ri8hZ.js";
-import { sendConfig } from "./display-config-Y7Vdq8As.js";
-import { byId, isOn, setSwitch } from "./dom-0x7p5zw1.js";
-import { appendRows, listChanged } from "./messages-view-4vCA_2X8.js";
-import { followRunning, isRunning } from "./power-Hn3vK8aD.js";
-import { wireScreenChoice } from "./screen-choice-Kq3vT8wN.js";
-import { forgetRemembered, saveRemembered } from "./settings-store-Tz5wLr2e.js";
-import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table-Qm4cT7bs.js";
+import { invoke } from "../shared/event.js";
+import { sendConfig } from "./display-config.js";
+import { byId, isOn, setSwitch } from "./dom.js";
+import { appendRows, listChanged } from "./messages-view.js";
+import { followRunning, isRunning } from "./power.js";
+import { wireScreenChoice } from "./screen-choice.js";
+import { forgetRemembered, saveRemembered } from "./settings-store.js";
+import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table.js";
 import {
   CAP_TEXT,
   appendMessages,
@@ -15,7 +15,7 @@ import {
   messages,
   roomFor,
   sameTextKey,
-} from "./store-yu5JF294.js";
+} from "./store.js";
 
 // Each change is asked for once the one before it has answered: the facility runs its calls on
 // worker threads, and two quick clicks must leave the entry as the last one said.

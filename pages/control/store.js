@@ -2,7 +2,7 @@
 // The engine writes local storage to the disk some seconds after a change, so each stored
 // version is also handed to the native side, which has it on the disk before it answers; the
 // next load takes that copy when local storage has fallen behind it.
-import { invoke } from "./event-9h3ri8hZ.js";
+import { invoke } from "../shared/event.js";
 
 const STORE_KEY = "quilmara.messages.v1";
 

@@ -2,7 +2,7 @@
 // local time and what window is in front. It is asked once per scheduled flash while a setting
 // restricts flashes (the full-screen pause or the active hours); with both off nothing is asked
 // and the flash starts at once. Test flashes never ask.
-import { invoke } from "./event-9h3ri8hZ.js";
+import { invoke } from "../shared/event.js";
 
 export const restrictsFlashes = (config) =>
   config.pauseInFullScreen === true || config.activeHours === true;

@@ -1,5 +1,5 @@
-import { invoke, listen } from "./event-9h3ri8hZ.js";
-import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate-Rw2mYc5H.js";
+import { invoke, listen } from "../shared/event.js";
+import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;

@@ -16,16 +16,17 @@
 #include <xcb/xcb.h>
 
 #include "tests/app/xorg_dummy.h"
+#include "tests/support/process.h"
 
 namespace apptest {
 namespace {
 
-std::string run(const QStringList& command, const QProcessEnvironment& env) {
-  QProcess process;
-  process.setProcessEnvironment(env);
-  process.start(command.first(), command.mid(1));
-  if (!process.waitForFinished(15000) || process.exitCode() != 0) return "";
-  return process.readAllStandardOutput().toStdString();
+// What `command` writes on `display`, or "" when it fails.
+std::string runOn(const std::string& display, const QStringList& command) {
+  std::vector<std::string> argv = {"env", "DISPLAY=" + display};
+  for (const QString& word : command) argv.push_back(word.toStdString());
+  const testsupport::Finished done = testsupport::runToEnd(argv, 15s);
+  return done.status == 0 ? done.output : "";
 }
 
 QProcessEnvironment sessionEnvironment(const std::string& display) {
@@ -233,7 +234,7 @@ XSession::~XSession() {
 }
 
 std::string XSession::tool(const QStringList& command) const {
-  return run(command, sessionEnvironment(display_));
+  return runOn(display_, command);
 }
 
 Geometry XSession::screen() const {

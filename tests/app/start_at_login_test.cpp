@@ -11,14 +11,14 @@
 #include <QTemporaryDir>
 
 #include "tests/app/app_session.h"
+#include "tests/support/files.h"
 
 namespace {
 
 using namespace apptest;
 
 QString readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  return QString::fromStdString(testsupport::readFile(path.toStdString()));
 }
 
 TEST(StartAtLogin, AProgramReplacedWhileItRunsNamesItsPathWithoutTheDeletedMark) {

@@ -3,16 +3,18 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
 
 namespace apptest {
 namespace {
 
 bool run(const QStringList& command) {
-  QProcess process;
-  process.start(command.first(), command.mid(1));
-  return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
+  std::vector<std::string> argv;
+  for (const QString& word : command) argv.push_back(word.toStdString());
+  return testsupport::runToEnd(argv, std::chrono::seconds(15)).status == 0;
 }
 
 }  // namespace

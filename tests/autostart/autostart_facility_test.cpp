@@ -6,6 +6,8 @@
 
 #include "integration/autostart/system.h"
 #include "tests/autostart/temporary_home.h"
+#include "tests/support/files.h"
+#include "tests/support/throws.h"
 
 namespace autostart {
 namespace {
@@ -55,7 +57,7 @@ TEST_F(AutostartFacilityTest, CommandsSwitchTheEntryOfTheRunningExecutable) {
   start(std::nullopt, {});
   EXPECT_EQ(call("plugin:autostart|is_enabled"), nlohmann::json(false));
   EXPECT_EQ(call("plugin:autostart|enable"), nlohmann::json(nullptr));
-  const std::string entry = readText(autostartFolder() / "Quilmara.desktop");
+  const std::string entry = testsupport::readFile(autostartFolder() / "Quilmara.desktop");
   EXPECT_NE(entry.find("\nExec=\"" + thisExecutable() + "\"\n"), std::string::npos) << entry;
   EXPECT_EQ(call("plugin:autostart|is_enabled"), nlohmann::json(true));
   EXPECT_EQ(call("plugin:autostart|disable"), nlohmann::json(nullptr));
@@ -64,18 +66,14 @@ TEST_F(AutostartFacilityTest, CommandsSwitchTheEntryOfTheRunningExecutable) {
 
 TEST_F(AutostartFacilityTest, AFailureRejectsWithTheErrorsText) {
   start(std::nullopt, {});
-  try {
-    call("plugin:autostart|disable");
-    ADD_FAILURE() << "disable succeeded with nothing registered";
-  } catch (const windowshell::CommandError& error) {
-    EXPECT_EQ(error.what(), systemMessage(ENOENT) + " (os error 2)");
-  }
+  EXPECT_TRUE(testsupport::throwsWith<windowshell::CommandError>(
+      [&] { call("plugin:autostart|disable"); }, systemMessage(ENOENT) + " (os error 2)"));
 }
 
 TEST_F(AutostartFacilityTest, ARegisteredNameAndArgumentsShapeTheEntry) {
   start("Quilmara Preview", {"--hidden"});
   call("plugin:autostart|enable");
-  const std::string entry = readText(autostartFolder() / "Quilmara Preview.desktop");
+  const std::string entry = testsupport::readFile(autostartFolder() / "Quilmara Preview.desktop");
   EXPECT_NE(entry.find("\nExec=\"" + thisExecutable() + "\" \"--hidden\"\n"), std::string::npos)
       << entry;
 }

@@ -1,4 +1,5 @@
 #include "integration/autostart/login_record.h"
+#include "tests/support/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,8 @@ TEST(LoginRecord, RefusesAMissingNameOrPath) {
       {std::nullopt, std::nullopt, "app_name shouldn't be None"},
   };
   for (const auto& c : cases) {
-    try {
-      makeLoginRecord(c.name, c.path, {});
-      ADD_FAILURE() << "built without " << c.error;
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), c.error);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<std::invalid_argument>(
+        [&] { makeLoginRecord(c.name, c.path, {}); }, c.error));
   }
 }
 

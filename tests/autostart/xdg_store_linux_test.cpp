@@ -1,6 +1,4 @@
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,8 +9,10 @@
 #include "integration/autostart/login_store.h"
 #include "integration/autostart/system.h"
 #include "tests/autostart/temporary_home.h"
-
-extern char** environ;
+#include "tests/support/files.h"
+#include "tests/support/poll.h"
+#include "tests/support/process.h"
+#include "tests/support/throws.h"
 
 namespace autostart {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(XdgStoreTest, EnableWritesASwitchedOnEntryAndCreatesThePrivateFolder) {
   const auto store = openLoginStore(kRecord);
   EXPECT_FALSE(store->isEnabled());
   store->enable();
-  EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+  EXPECT_EQ(testsupport::readFile(entryFile()), autostartEntry(kRecord));
   EXPECT_TRUE(store->isEnabled());
   EXPECT_EQ(permissions(autostartFolder()), 0700u);
   EXPECT_EQ(permissions(root_ / "config"), 0700u);
@@ -54,7 +54,7 @@ TEST_F(XdgStoreTest, EnableTwiceLeavesTheSameSingleEntry) {
   store->enable();
   store->enable();
   EXPECT_EQ(folderNames(autostartFolder()), std::vector<std::string>{"Quilmara.desktop"});
-  EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+  EXPECT_EQ(testsupport::readFile(entryFile()), autostartEntry(kRecord));
   EXPECT_TRUE(store->isEnabled());
 }
 
@@ -84,7 +84,7 @@ TEST_F(XdgStoreTest, AnEntrySwitchedOffByHandIsOffUntilEnabled) {
     EXPECT_FALSE(store->isEnabled()) << content;
     store->enable();
     EXPECT_TRUE(store->isEnabled()) << content;
-    EXPECT_EQ(readText(entryFile()), autostartEntry(kRecord));
+    EXPECT_EQ(testsupport::readFile(entryFile()), autostartEntry(kRecord));
   }
 }
 
@@ -112,12 +112,9 @@ TEST_F(XdgStoreTest, AFailedWriteReportsTheSystemsError) {
   writeText(root_ / "config", "a file where the folder should be");
   const auto store = openLoginStore(kRecord);
   EXPECT_FALSE(store->isEnabled());
-  try {
-    store->enable();
-    ADD_FAILURE() << "enable wrote below a file";
-  } catch (const OsError& error) {
-    EXPECT_EQ(error.what(), systemMessage(ENOTDIR) + " (os error " + std::to_string(ENOTDIR) + ")");
-  }
+  EXPECT_TRUE(testsupport::throwsWith<OsError>(
+      [&] { store->enable(); },
+      systemMessage(ENOTDIR) + " (os error " + std::to_string(ENOTDIR) + ")"));
 }
 
 TEST_F(XdgStoreTest, TheFolderFollowsTheBaseDirectoryRules) {
@@ -146,24 +143,16 @@ TEST_F(XdgStoreTest, AnEntryNameThatIsNoFileNameIsRefused) {
 
 // Runs the entry the way a session starts it, with the system's desktop entry launcher.
 void launch(const fs::path& entry) {
-  std::string program = QUILMARA_GIO;
+  const std::string program = QUILMARA_GIO;
   ASSERT_TRUE(fs::exists(program)) << "the launcher " << program << " is missing";
-  std::string launchWord = "launch", file = entry.string();
-  char* argv[] = {program.data(), launchWord.data(), file.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "could not launch " << file;
+  const testsupport::Finished done = testsupport::runToEnd({program, "launch", entry.string()});
+  ASSERT_EQ(done.status, 0) << "could not launch " << entry.string() << ": " << done.errors;
 }
 
 std::string waitForText(const fs::path& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(file) || fs::file_size(file) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return "(nothing was started)";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return readText(file);
+  const bool written = testsupport::pollUntil(
+      [&] { return fs::exists(file) && fs::file_size(file) > 0; }, std::chrono::seconds(20));
+  return written ? testsupport::readFile(file) : "(nothing was started)";
 }
 
 // '%' is left out: the launcher looks for the program before it reads "%%" as '%' (the Exec

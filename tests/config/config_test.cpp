@@ -5,6 +5,7 @@
 
 #include "config/config.h"
 #include "integration/updater/minisign.h"
+#include "tests/support/throws.h"
 
 namespace {
 
@@ -83,12 +84,8 @@ TEST(Configuration, ReadingUpdateSettingsRefusesPlainHttpUnlessAllowed) {
   nlohmann::json settings = {
       {"endpoints", {"https://a.example/latest.json", "http://b.example/latest.json"}},
       {"pubkey", "key"}};
-  try {
-    config::readUpdateSettings(settings);
-    FAIL() << "accepted an http endpoint";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), text);
-  }
+  EXPECT_TRUE(testsupport::throwsWith<std::runtime_error>(
+      [&] { config::readUpdateSettings(settings); }, text));
   settings["dangerousInsecureTransportProtocol"] = true;
   EXPECT_EQ(config::readUpdateSettings(settings).endpoints.size(), 2u);
   settings = {{"endpoints", {"HTTPS://a.example/latest.json"}}, {"pubkey", "key"}};

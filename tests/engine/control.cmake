@@ -7,6 +7,9 @@ quilmara_engine_test(control_test control_fixture.cpp control_page_test.cpp
 # Real pointer input through the engine's input widget.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 target_link_libraries(control_test PRIVATE Qt6::Test)
+target_compile_definitions(control_test PRIVATE
+  QUILMARA_SETTINGS_TABLE_BUNDLE="${QUILMARA_SETTINGS_TABLE_BUNDLE}")
+add_dependencies(control_test quilmara_settings_table_bundle)
 
 # The same pictures under a private X server, so that the test command takes them too.
 find_program(XVFB_RUN xvfb-run)

@@ -8,7 +8,7 @@ namespace control_test {
 namespace {
 
 using namespace std::chrono_literals;
-using shell::PowerRequest;
+using app::PowerRequest;
 
 const char* const kOne = R"([{"id":"a","text":"Un","active":true}])";
 

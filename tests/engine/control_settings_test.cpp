@@ -4,7 +4,10 @@
 #include <fstream>
 #include <string>
 
+#include <QByteArray>
+
 #include "control_fixture.h"
+#include "tests/support/files.h"
 
 namespace control_test {
 namespace {
@@ -113,11 +116,18 @@ TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
   EXPECT_EQ(bounds["stepped"], "120");
 }
 
+// The settings table's module is part of the page's bundle: the test loads its own bundle of it.
+std::string importSettingsTable() {
+  const QByteArray module =
+      QByteArray::fromStdString(testsupport::readFile(QUILMARA_SETTINGS_TABLE_BUNDLE));
+  return "const { SETTINGS } = await import('data:text/javascript;base64," +
+         module.toBase64().toStdString() + "');";
+}
+
 // The document shows each control at its initial value before the script runs; the settings
 // table that the script reads must say the same.
 TEST_F(ControlSettingsTest, TheDocumentHoldsTheInitialValuesOfTheSettingsTable) {
-  const json rows = page(R"(
-    const { SETTINGS } = await import('/assets/settings-table-Qm4cT7bs.js');
+  const json rows = page(importSettingsTable() + R"(
     const request = new XMLHttpRequest();
     request.open('GET', '/index.html', false);
     request.send();

@@ -5,9 +5,10 @@
 #include <QWebEngineScriptCollection>
 #include <stdexcept>
 
+#include "app/control_window.h"
 #include "app/facilities.h"
-#include "shell/control_window.h"
-#include "shell/overlay_commands.h"
+#include "app/overlay_commands.h"
+#include "app/setup.h"
 #include "tests/support/engine.h"
 #include "tests/support/page.h"
 #include "windowshell/web_page.h"
@@ -18,7 +19,7 @@ namespace {
 // The pages' commands of the application, without placing any window: the overlay covers no
 // monitor, so a scheduled flash is never paused for a full-screen window here.
 void withOverlayCommands(windowshell::AppHandle app) {
-  shell::addOverlayCommands(app, std::make_shared<shell::OverlayPlacement>(app));
+  app::addOverlayCommands(app, std::make_shared<app::OverlayPlacement>(app));
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ Shell::Shell() {
   dataHome_ = started.dataHome;
   configHome_ = started.configHome;
   config_ = std::make_unique<config::Configuration>(config::Configuration::build());
-  power_ = std::make_unique<shell::Power>();
+  power_ = std::make_unique<app::Power>();
   launch();
 }
 namespace {
@@ -53,7 +54,7 @@ void Shell::launch() {
   console_.clear();
   loaded_.clear();
   std::vector<windowshell::Facility> facilities = app::facilities(*config_);
-  facilities.push_back(shell::powerFacility(*power_));
+  facilities.push_back(app::powerFacility(*power_));
   shell_ = std::make_unique<windowshell::WindowShell>(
       *config_, facilities,
       windowshell::Hooks{.setup =
@@ -61,7 +62,9 @@ void Shell::launch() {
                                withOverlayCommands(app);
                                power_->attach(app);
                              },
-                         .windowEvent = shell::interceptClose});
+                         .windowEvent = app::interceptClose,
+                         .editingMenu = app::editingMenuTexts(),
+                         .closingEvent = app::kClosingEvent});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/power.h"
+#include "app/power.h"
 #include "tests/support/poll.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/window_shell.h"
@@ -59,7 +59,7 @@ class Shell {
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   std::string configHome() const { return configHome_; }
   // The native mirror of the control page's running state, as the program has it (no tray).
-  shell::Power& power() { return *power_; }
+  app::Power& power() { return *power_; }
 
  private:
   Shell();
@@ -67,7 +67,7 @@ class Shell {
   void waitForLoad(const std::string& label);
 
   std::unique_ptr<config::Configuration> config_;
-  std::unique_ptr<shell::Power> power_;
+  std::unique_ptr<app::Power> power_;
   std::unique_ptr<windowshell::WindowShell> shell_;
   std::map<std::string, std::vector<ConsoleLine>> console_;
   std::map<std::string, std::vector<std::string>> initScripts_;

@@ -4,13 +4,16 @@
 
 #include <stdexcept>
 
-#include "tests/wine/wine_support.h"
+#include "tests/support/files.h"
+#include "tests/support/poll.h"
+#include "tests/support/process_windows.h"
 #include "windowshell/quit_request_window_windows.h"
 
 namespace installation {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 fs::path knownFolder(const KNOWNFOLDERID& id) {
   PWSTR path = nullptr;
@@ -38,13 +41,13 @@ const fs::path& shortcut() {
 }
 
 std::string version() {
-  std::string text = wine_support::readFile(installDir() / "version.txt");
+  std::string text = testsupport::readFile(installDir() / "version.txt");
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
 
 std::vector<std::string> standInLog() {
-  return wine_support::lines(wine_support::readFile(dataDir() / "standin.log"));
+  return testsupport::lines(testsupport::readFile(dataDir() / "standin.log"));
 }
 
 std::optional<std::wstring> registryText(const wchar_t* key, const wchar_t* name) {
@@ -92,8 +95,8 @@ void clean() {
 }
 
 HANDLE startInstalled(const std::wstring& parameters) {
-  HANDLE process = wine_support::startProgram(installDir() / "quilmara.exe", parameters);
-  if (!wine_support::waitUntil([] { return runningQuitWindow() != nullptr; })) {
+  HANDLE process = testsupport::startProgram(installDir() / "quilmara.exe", parameters);
+  if (!testsupport::pollUntil([] { return runningQuitWindow() != nullptr; }, 60s)) {
     throw std::runtime_error("the installed program did not start");
   }
   return process;

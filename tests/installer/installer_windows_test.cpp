@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "tests/installer/installation.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/files.h"
+#include "tests/support/poll.h"
+#include "tests/support/process_windows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using namespace installation;
-using wine_support::readFile;
-using wine_support::runProgram;
-using wine_support::startProgram;
-using wine_support::waitUntil;
+using testsupport::pollUntil;
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::startProgram;
 
 class InstallerTest : public ::testing::Test {
  protected:
@@ -131,7 +134,7 @@ TEST_F(InstallerTest, RelaunchStartsTheInstalledProgramWithTheArgumentsAfterArgs
     SCOPED_TRACE(c.logged);
     clean();
     ASSERT_EQ(runProgram(QUILMARA_INSTALLER_NEW, c.parameters), 0u);
-    ASSERT_TRUE(waitUntil([] { return runningQuitWindow() != nullptr; }));
+    ASSERT_TRUE(pollUntil([] { return runningQuitWindow() != nullptr; }, 60s));
     EXPECT_EQ(standInLog(), std::vector<std::string>{c.logged});
   }
 }
@@ -147,8 +150,8 @@ TEST_F(InstallerTest, UninstallerRemovesWhatWasInstalledAndTheRunValueButKeepsTh
 
   // The uninstaller copies itself away and runs from there; the copy does the work.
   ASSERT_EQ(runProgram(installDir() / "Uninstall.exe", L"/S"), 0u);
-  EXPECT_TRUE(waitUntil([] { return !keyExists(kUninstallKey); }));
-  EXPECT_TRUE(waitUntil([] { return !fs::exists(installDir() / "Uninstall.exe"); }));
+  EXPECT_TRUE(pollUntil([] { return !keyExists(kUninstallKey); }, 60s));
+  EXPECT_TRUE(pollUntil([] { return !fs::exists(installDir() / "Uninstall.exe"); }, 60s));
 
   EXPECT_EQ(WaitForSingleObject(program, 30000), WAIT_OBJECT_0) << "the program still runs";
   CloseHandle(program);
@@ -189,7 +192,8 @@ TEST_F(InstallerTest, WithoutSwitchesTheWizardOpensInTheSystemsLanguage) {
     SCOPED_TRACE(fs::path(parameters).string());
     HANDLE installer = startProgram(QUILMARA_INSTALLER_NEW, parameters);
     HWND wizard = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return (wizard = visibleWindowOf(GetProcessId(installer))); }));
+    EXPECT_TRUE(
+        pollUntil([&] { return (wizard = visibleWindowOf(GetProcessId(installer))); }, 60s));
     wchar_t title[256] = L"";
     if (wizard) GetWindowTextW(wizard, title, 256);
     // The wizard waits for the user; nothing is installed yet when it is ended here.

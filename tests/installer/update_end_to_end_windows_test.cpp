@@ -19,13 +19,16 @@
 #include "integration/updater/install.h"
 #include "integration/updater/start_installer.h"
 #include "tests/installer/installation.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/files.h"
+#include "tests/support/poll.h"
+#include "tests/support/process_windows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using namespace installation;
-using wine_support::waitUntil;
+using testsupport::pollUntil;
 
 std::string fromEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -50,7 +53,7 @@ class UpdateEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(UpdateEndToEndTest, CheckDownloadVerifyAndStartUpdateTheRunningInstallation) {
-  ASSERT_EQ(wine_support::runProgram(QUILMARA_INSTALLER_OLD, L"/S"), 0u);
+  ASSERT_EQ(testsupport::runProgram(QUILMARA_INSTALLER_OLD, L"/S"), 0u);
   HANDLE program = startInstalled();
   std::ofstream(dataDir() / "messages.json") << "[\"kept\"]";
 
@@ -72,13 +75,15 @@ TEST_F(UpdateEndToEndTest, CheckDownloadVerifyAndStartUpdateTheRunningInstallati
 
   EXPECT_EQ(WaitForSingleObject(program, 60000), WAIT_OBJECT_0) << "the program still runs";
   CloseHandle(program);
-  EXPECT_TRUE(waitUntil([] { return registryText(kUninstallKey, L"DisplayVersion") == L"1.0.1"; }));
+  EXPECT_TRUE(
+      pollUntil([] { return registryText(kUninstallKey, L"DisplayVersion") == L"1.0.1"; }, 60s));
   EXPECT_EQ(version(), "1.0.1");
   EXPECT_EQ(standInLog(), (std::vector<std::string>{"start ", "quit"}));
-  EXPECT_EQ(wine_support::readFile(dataDir() / "messages.json"), "[\"kept\"]");
+  EXPECT_EQ(testsupport::readFile(dataDir() / "messages.json"), "[\"kept\"]");
   // The installer's file is in use until it has ended.
   std::error_code error;
-  EXPECT_TRUE(waitUntil([&] { return fs::remove_all(file.path.parent_path(), error), !error; }));
+  EXPECT_TRUE(
+      pollUntil([&] { return fs::remove_all(file.path.parent_path(), error), !error; }, 60s));
 }
 
 // The server's certificate is checked against the trusted CAs: with the system's bundle of

@@ -1,5 +1,6 @@
 // The message file's format: what an export writes and what an import takes or refuses.
 #include "integration/messagefile/message_file.h"
+#include "tests/support/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,8 @@ struct BadCase {
 class Refused : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(Refused, WithAFrenchReason) {
-  try {
-    importedTexts(GetParam().bytes);
-    FAIL() << "imported";
-  } catch (const ImportError& error) {
-    EXPECT_STREQ(error.what(), GetParam().message);
-  }
+  EXPECT_TRUE(testsupport::throwsWith<ImportError>([&] { importedTexts(GetParam().bytes); },
+                                                   GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,15 +8,11 @@
 
 #include "page_files.h"
 #include "pages/assets.h"
+#include "tests/support/files.h"
 
 namespace {
 
-std::string readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::readFile;
 
 TEST(Assets, TheTableHoldsExactlyThePackagedPageFilesByteForByte) {
   ASSERT_EQ(pages::assetTable().size(), std::size(kPageFiles));

@@ -10,6 +10,7 @@
 
 #include "integration/updater/check.h"
 #include "integration/updater/download.h"
+#include "tests/support/throws.h"
 #include "tests/updater/loopback.h"
 
 namespace updater {
@@ -39,12 +40,7 @@ class DeadConnection : public ::testing::Test {
   }
 
   static std::string checkError(const UpdaterContext& c, const CheckOptions& options = {}) {
-    try {
-      checkForUpdate(c, options);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return testsupport::thrownText([&] { checkForUpdate(c, options); }).value_or("(no error)");
   }
 
   HttpsServer server;
@@ -103,13 +99,11 @@ TEST_F(DeadConnection, AStalledDownloadFailsAndHandsNothingOn) {
   update.transport.caBundle = server.caBundle();
   update.transport.silenceLimit = 1s;
   std::vector<Json> events;
-  try {
-    downloadUpdate(update, "", {}, [&events](const Json& event) { events.push_back(event); });
-    ADD_FAILURE() << "the stalled download succeeded";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "The update server sent nothing for 1 second; the transfer was given up");
-  }
+  EXPECT_TRUE(testsupport::throwsWith(
+      [&] {
+        downloadUpdate(update, "", {}, [&events](const Json& event) { events.push_back(event); });
+      },
+      "The update server sent nothing for 1 second; the transfer was given up"));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front()["event"], "Started");
   EXPECT_NE(events.back()["event"], "Finished");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "integration/updater/check.h"
+#include "tests/support/throws.h"
 #include "tests/updater/loopback.h"
 
 namespace updater {
@@ -39,12 +40,7 @@ class CheckE2E : public ::testing::Test {
   }
 
   std::string checkError(const UpdaterContext& c, const CheckOptions& options = {}) const {
-    try {
-      checkForUpdate(c, options);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return testsupport::thrownText([&] { checkForUpdate(c, options); }).value_or("(no error)");
   }
 
   std::vector<std::string> askedPaths() const {

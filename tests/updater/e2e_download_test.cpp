@@ -8,6 +8,9 @@
 #include "integration/updater/download.h"
 #include "integration/updater/install.h"
 #include "integration/updater/minisign.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/throws.h"
 #include "tests/updater/loopback.h"
 
 namespace updater {
@@ -37,8 +40,8 @@ std::string makeZip(const ScratchDir& dir,
     argv.push_back(name);
     argv.push_back(content);
   }
-  testing::run(argv);
-  return testing::readFile(path);
+  testsupport::run(argv);
+  return testsupport::readFile(path);
 }
 
 class DownloadE2E : public ::testing::Test {
@@ -63,21 +66,14 @@ class DownloadE2E : public ::testing::Test {
   }
 
   std::string downloadError(const FoundUpdate& update, DownloadOptions options = {}) {
-    try {
-      download(update, options);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return testsupport::thrownText([&] { download(update, options); }).value_or("(no error)");
   }
 
   std::string unpackError(const std::string& bytes) {
-    try {
-      unpackInstaller(bytes, temp.path(), {"Quilmara", "1.0.1"});
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return testsupport::thrownText([&] {
+             unpackInstaller(bytes, temp.path(), {"Quilmara", "1.0.1"});
+           })
+        .value_or("(no error)");
   }
 
   HttpsServer server;
@@ -216,7 +212,7 @@ TEST_F(DownloadE2E, InstallerFilesAreNamedAfterTheOfferedVersion) {
     EXPECT_TRUE(file.path.parent_path().filename().string().starts_with("Quilmara-1.0.1-updater-"));
     EXPECT_EQ(file.path.parent_path().filename().string().size(),
               std::string("Quilmara-1.0.1-updater-").size() + 6);
-    EXPECT_EQ(testing::readFile(file.path), c.bytes);
+    EXPECT_EQ(testsupport::readFile(file.path), c.bytes);
     EXPECT_EQ(file.contents, c.bytes);
   }
 }
@@ -241,9 +237,9 @@ TEST_F(DownloadE2E, ZipWithTheInstallerAtTheTop) {
         unpackInstaller(download(serve(zip)), temp.path(), {"Quilmara", "1.0.1"});
     EXPECT_EQ(file.kind, c.kind);
     EXPECT_EQ(file.path.filename(), c.name);
-    EXPECT_EQ(testing::readFile(file.path), c.bytes);
+    EXPECT_EQ(testsupport::readFile(file.path), c.bytes);
     EXPECT_EQ(file.contents, c.bytes);
-    EXPECT_EQ(testing::readFile(file.path.parent_path() / "docs" / "readme.exe"), "x");
+    EXPECT_EQ(testsupport::readFile(file.path.parent_path() / "docs" / "readme.exe"), "x");
   }
 }
 

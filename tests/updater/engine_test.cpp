@@ -17,8 +17,10 @@
 #include "integration/messagefile/message_file_facility.h"
 #include "integration/updater/updater_facility.h"
 #include "tests/support/engine.h"
+#include "tests/support/files.h"
 #include "tests/support/page.h"
 #include "tests/support/poll.h"
+#include "tests/support/process.h"
 #include "tests/updater/loopback.h"
 #include "windowshell/web_page.h"
 #include "windowshell/window_shell.h"
@@ -252,7 +254,7 @@ TEST_F(UpdaterInEngine, AnExportRunsWhileAnUpdateCheckStalls) {
     static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     ASSERT_TRUE(pollUntil([&] { return evaluate(page(), "window.__exported") != nullptr; }, 20s));
     EXPECT_EQ(evaluate(page(), "window.__exported"), (Json{{"count", 2}}));
-    EXPECT_EQ(testing::readFile((into + "/messages.txt").toStdString()), "Un\nDeux\n");
+    EXPECT_EQ(testsupport::readFile((into + "/messages.txt").toStdString()), "Un\nDeux\n");
     EXPECT_EQ(evaluate(page(), "window.__checked"), "pending");
   }
   shell.reset();

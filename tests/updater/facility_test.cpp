@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "integration/updater/updater_facility.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+#include "tests/support/throws.h"
 #include "tests/updater/loopback.h"
 
 namespace updater {
@@ -73,25 +76,20 @@ class FacilityTest : public ::testing::Test {
   }
 
   std::string callError(const std::string& command, Json args) {
-    try {
-      call(command, std::move(args));
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return testsupport::thrownText([&] { call(command, std::move(args)); }).value_or("(no error)");
   }
 
   // Runs the release command with `args`; DIR is the server's folder "releases".
-  testing::Finished release(std::vector<std::string> args) const {
+  testsupport::Finished release(std::vector<std::string> args) const {
     args.insert(args.begin(), QUILMARA_RELEASE_SCRIPT);
-    return testing::runToEnd(args);
+    return testsupport::runToEnd(args);
   }
 
   // Publishes version `version` of `installer` for this system with the release command.
   void publish(const std::string& version, const std::string& installer, const Signer& by) {
     testing::writeFile(work.path() / "notes.txt", "Corrections \u00e9t\u00e9\n");
     testing::writeFile(work.path() / "Quilmara-setup.exe", installer);
-    const testing::Finished done = release(
+    const testsupport::Finished done = release(
         {"--version", version, "--notes", (work.path() / "notes.txt").string(), "--secret-key",
          by.secretKey().string(), "--base-url", server.url("/releases"), "--out", releases(),
          "linux-x86_64=" + (work.path() / "Quilmara-setup.exe").string(),
@@ -107,7 +105,7 @@ class FacilityTest : public ::testing::Test {
 
   nlohmann::ordered_json published() const {
     return nlohmann::ordered_json::parse(
-        testing::readFile(server.folder() / "releases" / "latest.json"));
+        testsupport::readFile(server.folder() / "releases" / "latest.json"));
   }
 
   HttpsServer server;
@@ -160,7 +158,7 @@ TEST_F(FacilityTest, CheckRemovesTheUpdateFoldersOfEarlierRuns) {
                        "Other-1.0.1-updater-Ab3dE6", "Quilmara-1.0.1-updater-abc",
                        "Quilmara-1.0.1-updater-abc-de", "Quilmara-1.0.2-updater-fileAB",
                        "Quilmara-1.0.3-updater-linkAB", "Quilmara-updater-Ab3dE6"}));
-  EXPECT_EQ(testing::readFile(outside.path() / "keep.txt"), "kept");
+  EXPECT_EQ(testsupport::readFile(outside.path() / "keep.txt"), "kept");
 }
 
 TEST_F(FacilityTest, CheckWithAnotherTargetFailsWithItsText) {
@@ -238,9 +236,9 @@ TEST_F(FacilityTest, APublishedReleaseIsFoundDownloadedAndVerified) {
   const auto& entry = manifest["platforms"]["linux-x86_64"];
   EXPECT_EQ(entry["url"], server.url("/releases/Quilmara-setup.exe"));
   EXPECT_EQ(entry["signature"],
-            testing::base64(testing::readFile(releases() + "/Quilmara-setup.exe.minisig")));
+            testing::base64(testsupport::readFile(releases() + "/Quilmara-setup.exe.minisig")));
   EXPECT_EQ(manifest["platforms"]["windows-x86_64"], entry);
-  EXPECT_EQ(testing::readFile(releases() + "/Quilmara-setup.exe"), installer);
+  EXPECT_EQ(testsupport::readFile(releases() + "/Quilmara-setup.exe"), installer);
 
   const Json metadata = call("check");
   ASSERT_TRUE(metadata.is_object());
@@ -366,10 +364,10 @@ TEST_F(FacilityTest, TheReleaseCommandStopsWithAClearMessageAndNoPartialManifest
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::Finished done = release(c.args);
+    const testsupport::Finished done = release(c.args);
     EXPECT_NE(done.status, 0);
     EXPECT_NE(done.errors.find(c.message + "\n"), std::string::npos) << done.errors;
-    EXPECT_EQ(testing::readFile(releases() + "/latest.json"), "the release before");
+    EXPECT_EQ(testsupport::readFile(releases() + "/latest.json"), "the release before");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases()),
                             std::filesystem::directory_iterator()),
               1);
@@ -379,13 +377,9 @@ TEST_F(FacilityTest, TheReleaseCommandStopsWithAClearMessageAndNoPartialManifest
 TEST_F(FacilityTest, SetupEnforcesTheHttpsRule) {
   windowshell::CommandRegistry fresh;
   const Json settings = {{"endpoints", {"http://127.0.0.1/latest.json"}}, {"pubkey", "x"}};
-  try {
-    updaterFacility(settings, thisBuild()).setup(fresh);
-    ADD_FAILURE() << "an http endpoint was accepted";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "The configured updater endpoint must use a secure protocol like `https`.");
-  }
+  EXPECT_TRUE(testsupport::throwsWith<std::runtime_error>(
+      [&] { updaterFacility(settings, thisBuild()).setup(fresh); },
+      "The configured updater endpoint must use a secure protocol like `https`."));
 }
 
 }  // namespace

@@ -20,9 +20,16 @@
 
 #include <sodium.h>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+
 extern char** environ;
 
 namespace updater::testing {
+
+using testsupport::readFile;
+using testsupport::run;
+
 namespace {
 
 std::vector<char*> argvOf(const std::vector<std::string>& argv) {
@@ -88,36 +95,6 @@ std::vector<std::filesystem::path> ScratchDir::listRecursively() const {
   return entries;
 }
 
-void run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const pid_t pid = spawn(argv, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error(argv[0] + " failed");
-  }
-}
-
-Finished runToEnd(const std::vector<std::string>& argv) {
-  const ScratchDir dir;
-  const std::string errors = (dir.path() / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = spawn(argv, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errors)};
-}
-
 std::string base64(std::string_view bytes) {
   const std::size_t size = sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   std::string text(size, '\0');
@@ -125,14 +102,6 @@ std::string base64(std::string_view bytes) {
                     bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   text.pop_back();  // the terminating NUL
   return text;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -210,6 +179,10 @@ int closedPort() {
 Signer::Signer() {
   run({QUILMARA_MINISIGN, "-G", "-W", "-f", "-p", (dir_.path() / "key.pub").string(), "-s",
        secretKey_.string()});
+}
+
+std::string Signer::publicKeyBase64() const {
+  return base64(readFile(dir_.path() / "key.pub"));
 }
 
 std::string Signer::sign(const std::filesystem::path& file, bool legacy,

@@ -27,18 +27,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-// Runs a program to completion; throws when it cannot start or exits with a status other than 0.
-void run(const std::vector<std::string>& argv);
-
-struct Finished {
-  int status = -1;     // the exit status, -1 when a signal ended it
-  std::string errors;  // what it wrote to standard error
-};
-// Runs a program to completion, whatever its status.
-Finished runToEnd(const std::vector<std::string>& argv);
-
 std::string base64(std::string_view bytes);
-std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 class HttpsServer {
@@ -87,7 +76,7 @@ int closedPort();
 class Signer {
  public:
   Signer();
-  std::string publicKeyBase64() const { return base64(readFile(dir_.path() / "key.pub")); }
+  std::string publicKeyBase64() const;
   // Base64 of the signature file that `minisign -S` makes for `file` (prehashed unless legacy),
   // its trusted comment naming release `version` and the file's name as releases do.
   std::string sign(const std::filesystem::path& file, bool legacy = false,

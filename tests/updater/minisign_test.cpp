@@ -12,6 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/files.h"
+#include "tests/support/throws.h"
+
 namespace updater {
 namespace {
 
@@ -23,13 +26,6 @@ constexpr const char* kUnsupported =
 constexpr const char* kOtherKey =
     "The signature was created with a different key than the one provided";
 constexpr const char* kFailed = "The signature verification failed";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string toBase64(std::string_view bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -107,17 +103,14 @@ class MinisignTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  static std::string file(const char* name) { return readFile(dir_ / name); }
+  static std::string file(const char* name) { return testsupport::readFile(dir_ / name); }
 
   // The error text of `verifyDownload`, or "" when the data verifies.
   static std::string verifyError(std::string_view data, const std::string& sigText,
                                  const std::string& keyText) {
-    try {
-      verifyDownload(data, toBase64(sigText), toBase64(keyText));
-      return "";
-    } catch (const std::runtime_error& e) {
-      return e.what();
-    }
+    return testsupport::thrownText<std::runtime_error>(
+               [&] { verifyDownload(data, toBase64(sigText), toBase64(keyText)); })
+        .value_or("");
   }
 
   static inline fs::path dir_;
@@ -207,12 +200,9 @@ TEST_F(MinisignTest, RejectsMalformedKeys) {
        kUnsupported},
   };
   for (const auto& c : cases) {
-    try {
-      parsePublicKey(c.text);
-      ADD_FAILURE() << c.label << ": accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.label;
-    }
+    EXPECT_TRUE(
+        testsupport::throwsWith<std::runtime_error>([&] { parsePublicKey(c.text); }, c.error))
+        << c.label;
   }
 }
 
@@ -240,12 +230,9 @@ TEST_F(MinisignTest, RejectsMalformedSignatures) {
        kUnsupported},
   };
   for (const auto& c : cases) {
-    try {
-      parseSignature(c.text);
-      ADD_FAILURE() << c.label << ": accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.label;
-    }
+    EXPECT_TRUE(
+        testsupport::throwsWith<std::runtime_error>([&] { parseSignature(c.text); }, c.error))
+        << c.label;
   }
 }
 
@@ -277,12 +264,9 @@ TEST_F(MinisignTest, OuterBase64AndTextFaults) {
        kInvalidEncoding},
   };
   for (const auto& c : cases) {
-    try {
-      verifyDownload(data_, c.sigBase64, c.keyBase64);
-      ADD_FAILURE() << c.label << ": accepted";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), c.error) << c.label;
-    }
+    EXPECT_TRUE(testsupport::throwsWith<std::runtime_error>(
+        [&] { verifyDownload(data_, c.sigBase64, c.keyBase64); }, c.error))
+        << c.label;
   }
 }
 

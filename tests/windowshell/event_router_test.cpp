@@ -60,7 +60,7 @@ TEST_F(Router, StopsDeliveringAfterUnlistenOrWhenThePageIsForgotten) {
   router.send("e", "1", "overlay");
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].page, 3u);
-  router.forgetPage(3);
+  router.forgetDocument(3);
   router.send("e", "1", "overlay");
   EXPECT_EQ(delivered.size(), 1u);
 }

@@ -18,16 +18,17 @@
 
 #include "integration/updater/installer_file.h"
 #include "integration/updater/start_installer.h"
-#include "tests/wine/wine_support.h"
+#include "tests/support/files.h"
+#include "tests/support/process_windows.h"
 
 namespace updater {
 namespace {
 
 namespace fs = std::filesystem;
 
-using wine_support::lines;
-using wine_support::readFile;
-using wine_support::utf8;
+using testsupport::lines;
+using testsupport::readFile;
+using testsupport::utf8;
 
 // The installer runs on its own: wait for the report it leaves, with a deadline.
 fs::path waitForReport(const fs::path& folder) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/updater/loopback.h"
 
 extern char** environ;
@@ -25,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace updater::testing;
+using testsupport::Finished;
+using testsupport::runToEnd;
 
 // The same file as Wine's programs name it: the host's root is drive Z.
 std::string winePath(const fs::path& path) {

@@ -1,0 +1,46 @@
+#include "app/overlay_commands.h"
+
+#include <ctime>
+
+#include "app/flash_gate.h"
+#include "windowshell/full_screen.h"
+
+namespace app {
+
+void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement) {
+  app.addCommand("plugin:overlay|choose_screen",
+                 [placement](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
+                   const auto name = inv.args.find("name");
+                   if (name == inv.args.end() || !name->is_string()) {
+                     throw windowshell::CommandError("missing string argument `name`");
+                   }
+                   placement->choose(name->get<std::string>());
+                   return nullptr;
+                 });
+  app.addCommand("plugin:overlay|refresh_rate",
+                 [placement](const windowshell::Invocation&) -> nlohmann::ordered_json {
+                   const auto rate = placement->refreshRate();
+                   if (!rate) return nullptr;
+                   return *rate;
+                 });
+  app.addCommand("plugin:overlay|may_flash",
+                 [placement](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
+                   const FlashRequest request = readFlashRequest(inv.args);
+                   FlashConditions conditions;
+                   conditions.pauseInFullScreen = request.pauseInFullScreen;
+                   conditions.activeHours = request.activeHours;
+                   conditions.localMinute = localMinuteOfDay(std::time(nullptr));
+                   // Asked only while the switch is on: nothing is watched otherwise.
+                   if (request.pauseInFullScreen && placement->covered()) {
+                     conditions.fullScreenInFront =
+                         windowshell::fullScreenWindowCovers(*placement->covered());
+                   }
+                   return mayShowScheduledFlash(conditions);
+                 });
+}
+
+void announceMonitorChange(windowshell::AppHandle app) {
+  app.emitTo("main", "qmr-monitors", nlohmann::json::object());
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// What the pages may ask of the overlay: which monitor it covers (the control page) and whether
+// a scheduled flash may be shown now and at what rate its monitor refreshes (the overlay page).
+#pragma once
+
+#include <memory>
+
+#include "app/overlay_placement.h"
+#include "windowshell/window_shell.h"
+
+namespace app {
+
+// plugin:overlay|choose_screen {name}: an empty name is the primary monitor.
+// plugin:overlay|refresh_rate: the covered monitor's refresh rate in Hz, or null when unknown.
+// plugin:overlay|may_flash {pauseInFullScreen, activeHours}: true or false.
+void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement);
+
+// Tells the control page that the monitors changed (event qmr-monitors, empty payload); it asks
+// for the list again.
+void announceMonitorChange(windowshell::AppHandle app);
+
+}  // namespace app

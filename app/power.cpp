@@ -1,0 +1,117 @@
+#include "app/power.h"
+
+#include "config/icon.h"
+#include "windowshell/tray.h"
+
+namespace app {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kTrayId = "main-tray";
+
+const char* wordOf(PowerRequest request) {
+  switch (request) {
+    case PowerRequest::Toggle:
+      return "toggle";
+    case PowerRequest::Pause:
+      return "pause";
+    case PowerRequest::Resume:
+      return "resume";
+  }
+  return "toggle";
+}
+
+}  // namespace
+
+std::string powerMenuText(bool running) {
+  return running ? "Mettre en pause" : "Activer les messages";
+}
+
+std::string trayTooltip(bool running) {
+  return running ? "Quilmara — actif" : "Quilmara — en pause";
+}
+
+Power::Power() : shortcut_(GlobalShortcut::create([this] { request(PowerRequest::Toggle); })) {}
+
+Power::~Power() = default;
+
+void Power::attach(windowshell::AppHandle app) {
+  app_ = app;
+  showInTray();
+  if (running_) {
+    for (const PowerRequest request : std::exchange(pending_, {})) send(request);
+  }
+}
+
+void Power::reported(bool running) {
+  const bool first = !running_.has_value();
+  running_ = running;
+  showInTray();
+  if (first && app_) {
+    for (const PowerRequest request : std::exchange(pending_, {})) send(request);
+  }
+}
+
+void Power::request(PowerRequest request) {
+  if (running_ && app_) {
+    send(request);
+  } else {
+    pending_.push_back(request);
+  }
+}
+
+bool Power::holdShortcut(const std::string& text) {
+  if (text.empty()) {
+    shortcut_->release();
+    return true;
+  }
+  const std::optional<Shortcut> shortcut = parseShortcut(text);
+  if (!shortcut) {
+    shortcut_->release();
+    return false;
+  }
+  return shortcut_->hold(*shortcut);
+}
+
+void Power::send(PowerRequest request) const {
+  app_->emitTo("main", "qmr-power", json{{"action", wordOf(request)}});
+}
+
+void Power::showInTray() const {
+  if (!app_) return;
+  windowshell::Tray* tray = app_->tray(kTrayId);
+  if (!tray) return;
+  tray->setMenuText("power", powerMenuText(running()));
+  tray->setTooltip(trayTooltip(running()));
+  if (app_->config().defaultIcon()) {
+    tray->setImage(running() ? *app_->config().defaultIcon() : config::pausedProgramIcon());
+  }
+}
+
+windowshell::Facility powerFacility(Power& power) {
+  using windowshell::CommandError;
+  using windowshell::Invocation;
+  using windowshell::RunOn;
+  return {"power", [&power](windowshell::CommandRegistry& registry) {
+            registry.add("plugin:power|report", RunOn::EventLoop, [&power](const Invocation& inv) {
+              const auto running = inv.args.find("running");
+              if (running == inv.args.end() || !running->is_boolean()) {
+                throw CommandError("missing boolean argument `running`");
+              }
+              power.reported(running->get<bool>());
+              return nlohmann::ordered_json(nullptr);
+            });
+            registry.add("plugin:power|set_shortcut", RunOn::EventLoop,
+                         [&power](const Invocation& inv) {
+                           const auto text = inv.args.find("shortcut");
+                           if (text == inv.args.end() || !text->is_string()) {
+                             throw CommandError("missing string argument `shortcut`");
+                           }
+                           const bool held = power.holdShortcut(text->get<std::string>());
+                           return nlohmann::ordered_json{{"held", held}};
+                         });
+          }};
+}
+
+}  // namespace app

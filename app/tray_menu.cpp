@@ -1,0 +1,34 @@
+#include "app/tray_menu.h"
+
+#include "app/control_window.h"
+#include "windowshell/tray.h"
+
+namespace app {
+
+void createTrayIcon(windowshell::AppHandle app, Power& power) {
+  using windowshell::TrayEvent;
+  windowshell::TrayOptions options;
+  options.id = "main-tray";
+  options.tooltip = trayTooltip(power.running());
+  options.icon = app.config().defaultIcon();
+  options.menu = {{"show", "Afficher Quilmara"},
+                  {"power", powerMenuText(power.running())},
+                  {"quit", "Quitter"}};
+  options.onMenu = [app, &power](const std::string& id) {
+    if (id == "show") revealControlWindow(app);
+    if (id == "power") power.request(PowerRequest::Toggle);
+    if (id == "quit") app.requestExit(0);
+  };
+  options.onEvent = [app](const TrayEvent& event) {
+    if (event == TrayEvent{TrayEvent::Kind::Click, TrayEvent::Button::Left, TrayEvent::State::Up}) {
+      toggleControlWindow(app);
+    }
+  };
+  options.onAvailabilityChanged = [app](bool available) {
+    if (!available) keepControlWindowReachable(app);
+  };
+  app.createTray(std::move(options));
+  power.attach(app);
+}
+
+}  // namespace app
