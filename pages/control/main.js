@@ -4,9 +4,15 @@ import { wireDeleteDialog } from "./delete-dialog-dl7kvllM.js";
 import { sendConfig } from "./display-config-Y7Vdq8As.js";
 import { byId } from "./dom-0x7p5zw1.js";
 import { showMessages, wireMessagesView } from "./messages-view-4vCA_2X8.js";
-import { listenForPowerRequests, switchPower, wirePower } from "./power-Hn3vK8aD.js";
+import {
+  followOverlay,
+  listenForPowerRequests,
+  stateToRestore,
+  switchPower,
+  wirePower,
+} from "./power-Hn3vK8aD.js";
 import { runSelfUpdate } from "./self-update-i4w5sLA_.js";
-import { loadRemembered } from "./settings-store-Tz5wLr2e.js";
+import { loadCurrent, loadRemembered } from "./settings-store-Tz5wLr2e.js";
 import { holdShortcut, wireSettingsView } from "./settings-view-8gdtnfxL.js";
 import { loadMessages } from "./store-yu5JF294.js";
 
@@ -17,19 +23,23 @@ function showView(id) {
 }
 
 async function start() {
-  await loadMessages();
+  const [, restored] = await Promise.all([loadMessages(), stateToRestore()]);
   const remembered = loadRemembered();
+  // A page that comes back after its renderer ended takes the settings it had, remembered or not.
+  const settings = (restored !== null ? loadCurrent() : null) ?? remembered;
   wireDeleteDialog();
   wireMessagesView();
   wirePower();
-  wireSettingsView(remembered?.settings);
+  wireSettingsView(settings?.settings);
   byId("to-settings").addEventListener("click", () => showView("view-settings"));
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
 
+  followOverlay();
   showMessages();
   sendConfig();
-  // Flashing that was on when the settings were last remembered goes on.
-  if (remembered?.running) switchPower(true);
+  // Flashing that was on before the page's renderer ended goes on; at a start, flashing that was
+  // on when the settings were last remembered.
+  if (restored ?? remembered?.running) switchPower(true);
   runSelfUpdate();
   console.log("[quilmara] control ready · backend online");
   holdShortcut();
