@@ -1,11 +1,34 @@
 #include "app/overlay_commands.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
+#include "windowshell/web_page.h"
 
 namespace app {
+namespace {
+
+constexpr const char* kOverlayLabel = "overlay";
+constexpr const char* kControlLabel = "main";
+
+void followOverlayRenderer(windowshell::AppHandle app) {
+  auto back = std::make_shared<bool>(false);
+  if (windowshell::Window* overlay = app.window(kOverlayLabel)) {
+    QObject::connect(&overlay->page(), &windowshell::WebPage::rendererEnded, &overlay->page(),
+                     [back] { *back = true; });
+  }
+  app.addCommand("plugin:overlay|listening",
+                 [app, back](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
+                   if (inv.windowLabel == kOverlayLabel && std::exchange(*back, false)) {
+                     app.emitTo(kControlLabel, "qmr-overlay-back", nlohmann::json::object());
+                   }
+                   return nullptr;
+                 });
+}
+
+}  // namespace
 
 void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement) {
   app.addCommand("plugin:overlay|choose_screen",
@@ -37,10 +60,11 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
                    }
                    return mayShowScheduledFlash(conditions);
                  });
+  followOverlayRenderer(app);
 }
 
 void announceMonitorChange(windowshell::AppHandle app) {
-  app.emitTo("main", "qmr-monitors", nlohmann::json::object());
+  app.emitTo(kControlLabel, "qmr-monitors", nlohmann::json::object());
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // What the pages may ask of the overlay: which monitor it covers (the control page) and whether
-// a scheduled flash may be shown now and at what rate its monitor refreshes (the overlay page).
+// a scheduled flash may be shown now and at what rate its monitor refreshes (the overlay page);
+// and what the overlay page says once it listens.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,10 @@ namespace app {
 // plugin:overlay|choose_screen {name}: an empty name is the primary monitor.
 // plugin:overlay|refresh_rate: the covered monitor's refresh rate in Hz, or null when unknown.
 // plugin:overlay|may_flash {pauseInFullScreen, activeHours}: true or false.
+// plugin:overlay|listening: the overlay page listens for its events. An overlay page that came
+// back after its renderer ended has its own defaults and does not flash: the control page is
+// asked to give it its configuration and, while the switch is on, to start it (event
+// qmr-overlay-back, empty payload).
 void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlacement> placement);
 
 // Tells the control page that the monitors changed (event qmr-monitors, empty payload); it asks

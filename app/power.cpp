@@ -2,6 +2,7 @@
 
 #include "config/icon.h"
 #include "windowshell/tray.h"
+#include "windowshell/web_page.h"
 
 namespace app {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTrayId = "main-tray";
+constexpr const char* kControlLabel = "main";
 
 const char* wordOf(PowerRequest request) {
   switch (request) {
@@ -38,27 +40,38 @@ Power::~Power() = default;
 
 void Power::attach(windowshell::AppHandle app) {
   app_ = app;
-  showInTray();
-  if (running_) {
-    for (const PowerRequest request : std::exchange(pending_, {})) send(request);
+  if (windowshell::Window* control = app.window(kControlLabel)) {
+    QObject::connect(&control->page(), &windowshell::WebPage::rendererEnded, &control->page(),
+                     [this] { pageLost(); });
   }
+  showInTray();
+  if (listening_) sendPending();
 }
 
 void Power::reported(bool running) {
-  const bool first = !running_.has_value();
   running_ = running;
+  listening_ = true;
+  restoring_ = false;
   showInTray();
-  if (first && app_) {
-    for (const PowerRequest request : std::exchange(pending_, {})) send(request);
-  }
+  if (app_) sendPending();
 }
 
 void Power::request(PowerRequest request) {
-  if (running_ && app_) {
+  if (listening_ && app_) {
     send(request);
   } else {
     pending_.push_back(request);
   }
+}
+
+// The tray keeps showing the state the page had meanwhile.
+void Power::pageLost() {
+  listening_ = false;
+  restoring_ = true;
+}
+
+void Power::sendPending() {
+  for (const PowerRequest request : std::exchange(pending_, {})) send(request);
 }
 
 bool Power::holdShortcut(const std::string& text) {
@@ -75,7 +88,7 @@ bool Power::holdShortcut(const std::string& text) {
 }
 
 void Power::send(PowerRequest request) const {
-  app_->emitTo("main", "qmr-power", json{{"action", wordOf(request)}});
+  app_->emitTo(kControlLabel, "qmr-power", json{{"action", wordOf(request)}});
 }
 
 void Power::showInTray() const {
@@ -110,6 +123,12 @@ windowshell::Facility powerFacility(Power& power) {
                            }
                            const bool held = power.holdShortcut(text->get<std::string>());
                            return nlohmann::ordered_json{{"held", held}};
+                         });
+            registry.add("plugin:power|state_to_restore", RunOn::EventLoop,
+                         [&power](const Invocation&) -> nlohmann::ordered_json {
+                           const std::optional<bool> running = power.stateToRestore();
+                           if (!running) return nullptr;
+                           return {{"running", *running}};
                          });
           }};
 }

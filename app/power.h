@@ -21,12 +21,21 @@ class Power {
   Power();
   ~Power();
 
-  // Once the tray icon exists: it shows the state from then on.
+  // Once the tray icon exists: it shows the state from then on. Follows the control page's
+  // renderer from then on.
   void attach(windowshell::AppHandle app);
-  // The page's running state, reported at its load and at each change.
+  // The page's running state, reported once it listens for requests and at each change.
   void reported(bool running);
-  // Sent to the page once it has reported for the first time (it listens from then on).
+  // Sent to the page while it listens; kept until it does (before its first report, and while
+  // it loads again after its renderer ended).
   void request(PowerRequest request);
+  // The control page's renderer ended: the page that comes back takes back the state this one
+  // had.
+  void pageLost();
+  // The state a control page loading after its renderer ended takes back; nothing at a start.
+  std::optional<bool> stateToRestore() const {
+    return restoring_ ? running_ : std::optional<bool>();
+  }
   // Holds `text` (see shortcut.h) as the global shortcut in place of the previous one; an empty
   // text holds none. False when the text is no combination or the system refuses it.
   bool holdShortcut(const std::string& text);
@@ -36,10 +45,13 @@ class Power {
 
  private:
   void send(PowerRequest request) const;
+  void sendPending();
   void showInTray() const;
 
   std::optional<windowshell::AppHandle> app_;
   std::optional<bool> running_;
+  bool listening_ = false;  // the page has reported since it loaded
+  bool restoring_ = false;
   std::vector<PowerRequest> pending_;
   std::unique_ptr<GlobalShortcut> shortcut_;
 };
@@ -48,8 +60,9 @@ class Power {
 std::string powerMenuText(bool running);
 std::string trayTooltip(bool running);
 
-// The commands of the control page's power switch: "plugin:power|report" {running} and
-// "plugin:power|set_shortcut" {shortcut} -> {held}.
+// The commands of the control page's power switch: "plugin:power|report" {running},
+// "plugin:power|set_shortcut" {shortcut} -> {held} and "plugin:power|state_to_restore" ->
+// {running} or null.
 windowshell::Facility powerFacility(Power& power);
 
 }  // namespace app

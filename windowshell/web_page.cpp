@@ -1,10 +1,17 @@
 #include "windowshell/web_page.h"
 
+#include <QColor>
+#include <QTimer>
 #include <QUrl>
 #include <QWebChannel>
+#include <QWebEngineScriptCollection>
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "pages/serve.h"
+#include "windowshell/call_layer.h"
 
 namespace windowshell {
 namespace {
@@ -21,6 +28,32 @@ bool isPageOrigin(const QUrl& url) {
          url.port() == origin.port();
 }
 
+const char* endedText(QWebEnginePage::RenderProcessTerminationStatus status) {
+  switch (status) {
+    case QWebEnginePage::NormalTerminationStatus:
+      return "ended";
+    case QWebEnginePage::AbnormalTerminationStatus:
+      return "ended abnormally";
+    case QWebEnginePage::CrashedTerminationStatus:
+      return "crashed";
+    case QWebEnginePage::KilledTerminationStatus:
+      return "was killed";
+  }
+  return "ended";
+}
+
+// A page whose renderer ends again within this time after it came back waits before the next
+// load, twice as long each time up to the last step: a page that cannot live must not keep a
+// core busy starting renderers.
+constexpr qint64 kQuickEndMs = 60'000;
+constexpr int kFirstWaitMs = 1000;
+constexpr int kLongestWaitMs = 60'000;
+
+int waitBeforeLoad(int quickEnds) {
+  if (quickEnds == 0) return 0;
+  return std::min(kFirstWaitMs << std::min(quickEnds - 1, 6), kLongestWaitMs);
+}
+
 }  // namespace
 
 WebPage::WebPage(QWebEngineProfile& profile, std::string label, Bridge::Handlers handlers,
@@ -31,24 +64,65 @@ WebPage::WebPage(QWebEngineProfile& profile, std::string label, Bridge::Handlers
   auto* channel = new QWebChannel(this);
   channel->registerObject(QStringLiteral("bridge"), bridge_);
   setWebChannel(channel);
+  // The page's own script, not the profile's: the engine hands a profile's scripts to a renderer
+  // process once, when the process first starts, and not to the one that replaces it after it
+  // ended, whose documents would then find no call layer.
+  scripts().insert(callLayerScript());
   connect(this, &QWebEnginePage::urlChanged, this, &WebPage::keepToItsPage);
+  connect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::comeBack);
 }
 
 // Whatever the page held goes with it, even where a worker still shares the table.
 WebPage::~WebPage() {
+  // The engine's end of the page is no renderer ending, and this object's part is gone by then.
+  disconnect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::comeBack);
   resources_->clear();
   if (documentId_) emit documentClosed(documentId_);
 }
 
 std::uint64_t WebPage::openDocument() {
-  const std::uint64_t previous = documentId_;
+  closeDocument();
   documentId_ = nextDocumentId();
   documentLocal_ = isPageOrigin(url());
-  // A worker of the old document may still add to its table; the new document starts empty.
+  return documentId_;
+}
+
+// A worker of the closed document may still add to its table; the next document starts empty.
+void WebPage::closeDocument() {
   resources_->clear();
   resources_ = std::make_shared<ResourceTable>();
-  if (previous) emit documentClosed(previous);
-  return documentId_;
+  documentLocal_ = false;
+  if (const std::uint64_t previous = std::exchange(documentId_, 0)) emit documentClosed(previous);
+}
+
+// The document died with its renderer: nothing may be delivered to it any more, and the page is
+// loaded again as the shell last loaded it, which starts a new renderer.
+void WebPage::comeBack(RenderProcessTerminationStatus status, int exitCode) {
+  const bool quick = backSince_.isValid() && backSince_.elapsed() < kQuickEndMs;
+  quickEnds_ = quick ? quickEnds_ + 1 : 0;
+  const int wait = waitBeforeLoad(quickEnds_);
+  const std::string when = wait > 0 ? " in " + std::to_string(wait / 1000) + " s" : "";
+  std::fprintf(stderr,
+               "[quilmara] the renderer of the %s window %s (code %d); loading its page again%s\n",
+               label_.c_str(), endedText(status), exitCode, when.c_str());
+  closeDocument();
+  emit rendererEnded();
+  const QUrl page = shellLoad_.isValid() ? shellLoad_ : url();
+  // Not from inside the engine's notice of the end.
+  QTimer::singleShot(wait, this, [this, page] {
+    backSince_.start();
+    setUrl(page);
+    keepBackground();
+  });
+}
+
+// The view of the renderer that the load started comes with the engine's opaque white
+// background: a transparent window would cover the screen with white. The engine ignores a colour
+// it already has, so another one goes first.
+void WebPage::keepBackground() {
+  const QColor background = backgroundColor();
+  setBackgroundColor(background == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+  setBackgroundColor(background);
 }
 
 void WebPage::deliver(const QString& message) {

@@ -1,9 +1,11 @@
 // The page of one window. It shows what the window shell loads into it and nothing else: neither
 // the page nor the user can navigate it, reload it or open other windows from it. Each document
 // shown announces itself on the command channel, so that every message is judged by the document
-// that sent it.
+// that sent it. A page whose renderer process ends (a crash, out of memory, killed) is loaded
+// again.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWebEnginePage>
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,8 @@ class WebPage : public QWebEnginePage {
  signals:
   void consoleMessage(int level, const QString& text);
   void documentClosed(std::uint64_t documentId);
+  // The renderer of the page ended; its document is closed and the page is being loaded again.
+  void rendererEnded();
   // The page, the user or the engine tried to take the window elsewhere.
   void navigationRefused(const QUrl& url);
 
@@ -50,12 +54,18 @@ class WebPage : public QWebEnginePage {
 
  private:
   void keepToItsPage(const QUrl& url);
+  void closeDocument();
+  void comeBack(RenderProcessTerminationStatus status, int exitCode);
+  void keepBackground();
 
   std::string label_;
   QUrl shellLoad_;  // what the shell last loaded itself
   QUrl ownPage_;    // the page of the page origin last shown
   std::uint64_t documentId_ = 0;
   bool documentLocal_ = false;
+  // Renderer ends soon after the previous one, and since when the page has been back.
+  int quickEnds_ = 0;
+  QElapsedTimer backSince_;
   std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
   Bridge* bridge_;
 };

@@ -1,9 +1,7 @@
 #include "windowshell/web_profile.h"
 
 #include <QWebEngineProfile>
-#include <QWebEngineScriptCollection>
 
-#include "windowshell/call_layer.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/scheme_handler.h"
 
@@ -15,7 +13,6 @@ QWebEngineProfile* createWebProfile(const QString& folder, QObject* parent) {
   profile->setPersistentStoragePath(folder);
   profile->setCachePath(folder + QStringLiteral("/cache"));
   profile->installUrlSchemeHandler("quilmara", new SchemeHandler(profile));
-  profile->scripts()->insert(callLayerScript());
   return profile;
 }
 

@@ -1,5 +1,5 @@
 // The one persistent web profile that both windows share. Its storage (the message list among
-// it) lives in the data folder; it serves the page origin and gives every page the call layer.
+// it) lives in the data folder; it serves the page origin.
 #pragma once
 
 #include <QString>

@@ -4,9 +4,15 @@ import { wireDeleteDialog } from "./delete-dialog.js";
 import { sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
 import { showMessages, wireMessagesView } from "./messages-view.js";
-import { listenForPowerRequests, switchPower, wirePower } from "./power.js";
+import {
+  followOverlay,
+  listenForPowerRequests,
+  stateToRestore,
+  switchPower,
+  wirePower,
+} from "./power.js";
 import { runSelfUpdate } from "./self-update.js";
-import { loadRemembered } from "./settings-store.js";
+import { loadCurrent, loadRemembered } from "./settings-store.js";
 import { holdShortcut, wireSettingsView } from "./settings-view.js";
 import { loadMessages } from "./store.js";
 
@@ -17,19 +23,23 @@ function showView(id) {
 }
 
 async function start() {
-  await loadMessages();
+  const [, restored] = await Promise.all([loadMessages(), stateToRestore()]);
   const remembered = loadRemembered();
+  // A page that comes back after its renderer ended takes the settings it had, remembered or not.
+  const settings = (restored !== null ? loadCurrent() : null) ?? remembered;
   wireDeleteDialog();
   wireMessagesView();
   wirePower();
-  wireSettingsView(remembered?.settings);
+  wireSettingsView(settings?.settings);
   byId("to-settings").addEventListener("click", () => showView("view-settings"));
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
 
+  followOverlay();
   showMessages();
   sendConfig();
-  // Flashing that was on when the settings were last remembered goes on.
-  if (remembered?.running) switchPower(true);
+  // Flashing that was on before the page's renderer ended goes on; at a start, flashing that was
+  // on when the settings were last remembered.
+  if (restored ?? remembered?.running) switchPower(true);
   runSelfUpdate();
   console.log("[quilmara] control ready · backend online");
   holdShortcut();

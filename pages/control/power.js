@@ -1,6 +1,7 @@
 // The power switch: the program's one running state. The tray entry, the global shortcut and the
 // words of a later start reach it through the native side, which only mirrors what this module
-// reports; each of them acts exactly as a click on the switch.
+// reports; each of them acts exactly as a click on the switch. A page whose renderer ended is
+// loaded again and takes that mirrored state back.
 import { invoke, listen } from "../shared/event.js";
 import { sendCommand, sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
@@ -46,6 +47,27 @@ function act(action) {
   if (action === "pause" && running) return switchPower(false);
   if (action === "resume" && !running) return switchPower(true);
   return undefined;
+}
+
+// The state this page had before its renderer ended, or null at a start.
+export async function stateToRestore() {
+  try {
+    const state = await invoke("plugin:power|state_to_restore");
+    return typeof state?.running === "boolean" ? state.running : null;
+  } catch (error) {
+    console.error("[quilmara] running state before the reload not read:", error);
+    return null;
+  }
+}
+
+// An overlay whose renderer ended comes back with its own defaults, stopped: it is given the
+// configuration and, while the switch is on, started again. Called before the first
+// configuration is sent, so that an overlay coming back meanwhile is heard.
+export function followOverlay() {
+  listen("qmr-overlay-back", () => {
+    sendConfig();
+    if (running) sendCommand("qmr-start");
+  }).catch((error) => console.error("[quilmara] overlay not followed:", error));
 }
 
 export function wirePower() {

@@ -2,18 +2,31 @@
 // table marks as remembered and the power switch's state are kept in local storage next to the
 // message list, and the next start takes them back. A record that cannot be used is ignored and
 // never touches the message list.
+//
+// The current settings, remembered or not, are also kept in session storage, which lives with the
+// window rather than with its renderer: a page whose renderer ended comes back with them.
 import { SETTINGS, isValidSetting } from "./settings-table.js";
 
 const STORE_KEY = "quilmara.settings.v1";
+const CURRENT_KEY = "quilmara.settings.current";
 const VERSION = 1;
 
 const warn = (why) => console.warn(`[quilmara] remembered settings ignored: ${why}`);
 
 // {settings: {name: value}, running} with only the usable values, or null.
 export function loadRemembered() {
+  return readRecord(() => localStorage.getItem(STORE_KEY));
+}
+
+// The settings as they were before the page's renderer ended, like loadRemembered().
+export function loadCurrent() {
+  return readRecord(() => sessionStorage.getItem(CURRENT_KEY));
+}
+
+function readRecord(read) {
   let text = null;
   try {
-    text = localStorage.getItem(STORE_KEY);
+    text = read();
   } catch {
     return null;
   }
@@ -46,16 +59,29 @@ export function loadRemembered() {
   return { settings, running: record.running === true };
 }
 
-// `values` holds every remembered setting by name.
-export function saveRemembered(values, running) {
+function recordText(values, running) {
   const settings = {};
   for (const setting of SETTINGS) {
     if (setting.remembered) settings[setting.name] = values[setting.name];
   }
+  return JSON.stringify({ version: VERSION, settings, running });
+}
+
+// `values` holds every remembered setting by name.
+export function saveRemembered(values, running) {
   try {
-    localStorage.setItem(STORE_KEY, JSON.stringify({ version: VERSION, settings, running }));
+    localStorage.setItem(STORE_KEY, recordText(values, running));
   } catch (error) {
     console.error("[quilmara] settings not remembered:", error);
+  }
+}
+
+// As saveRemembered(), for the page that comes back after its renderer ended.
+export function keepCurrent(values) {
+  try {
+    sessionStorage.setItem(CURRENT_KEY, recordText(values, false));
+  } catch (error) {
+    console.error("[quilmara] current settings not kept:", error);
   }
 }
 

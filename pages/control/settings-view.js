@@ -6,7 +6,7 @@ import { byId, isOn, setSwitch } from "./dom.js";
 import { appendRows, listChanged } from "./messages-view.js";
 import { followRunning, isRunning } from "./power.js";
 import { wireScreenChoice } from "./screen-choice.js";
-import { forgetRemembered, saveRemembered } from "./settings-store.js";
+import { forgetRemembered, keepCurrent, saveRemembered } from "./settings-store.js";
 import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table.js";
 import {
   CAP_TEXT,
@@ -135,10 +135,14 @@ function importOutcome(added, leftOut) {
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);
 const remembering = () => readSetting(settingNamed("rememberSettings"));
 
-function remember() {
+function currentValues() {
   const values = {};
   for (const setting of SETTINGS) values[setting.name] = readSetting(setting);
-  saveRemembered(values, isRunning());
+  return values;
+}
+
+function remember() {
+  saveRemembered(currentValues(), isRunning());
 }
 
 // Asks the native side to hold the field's combination; "indisponible" under the field when the
@@ -156,6 +160,7 @@ export async function holdShortcut() {
 }
 
 function settingChanged(setting) {
+  keepCurrent(currentValues());
   if (setting.inConfig) sendConfig();
   if (setting.name === "pauseShortcut") holdShortcut();
   if (remembering()) {
@@ -165,21 +170,23 @@ function settingChanged(setting) {
   }
 }
 
-// Puts each setting's remembered value, else its initial one, into its control, and follows
-// every change.
-function wireSettings(remembered) {
+// Puts each setting's given value, else its initial one, into its control, and follows every
+// change.
+function wireSettings(given) {
   for (const setting of SETTINGS) {
-    const value = setting.name in remembered ? remembered[setting.name] : setting.initial;
+    const value = setting.name in given ? given[setting.name] : setting.initial;
     writeSetting(setting, value);
     watchSetting(setting, () => settingChanged(setting));
   }
+  keepCurrent(currentValues());
   followRunning(() => {
     if (remembering()) remember();
   });
 }
 
-export function wireSettingsView(remembered = {}) {
-  wireSettings(remembered);
+// `given`: the settings remembered, or those the page had before its renderer ended.
+export function wireSettingsView(given = {}) {
+  wireSettings(given);
   wireScreenChoice();
 
   const autostartEl = byId("autostart");

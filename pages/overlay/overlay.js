@@ -309,9 +309,15 @@ function start() {
 const listenOrLog = (event, handler) =>
   listen(event, handler).catch((error) => console.error("listen " + event + " failed", error));
 
-listenOrLog("qmr-config", (event) => Object.assign(config, event.payload));
-listenOrLog("qmr-start", start);
-listenOrLog("qmr-stop", stop);
-listenOrLog("qmr-flash-now", flashNow);
+// Once it listens, the native side learns it: an overlay that came back after its renderer ended
+// is then given the configuration and started again by the control page.
+Promise.all([
+  listenOrLog("qmr-config", (event) => Object.assign(config, event.payload)),
+  listenOrLog("qmr-start", start),
+  listenOrLog("qmr-stop", stop),
+  listenOrLog("qmr-flash-now", flashNow),
+])
+  .then(() => invoke("plugin:overlay|listening"))
+  .catch((error) => console.error("[quilmara] overlay not announced:", error));
 askDisplayPeriod();
 console.log("[quilmara-spike] overlay ready");

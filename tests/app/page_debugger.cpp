@@ -157,4 +157,19 @@ nlohmann::json PageDebugger::evaluate(const std::string& expression,
   }
 }
 
+void PageDebugger::crashRenderer() {
+  const int id = nextId_++;
+  sendText(nlohmann::json{{"id", id}, {"method", "Page.crash"}}.dump());
+  // The engine says the target crashed, or why it would not crash it.
+  for (;;) {
+    const auto answer =
+        nlohmann::json::parse(receiveText(std::chrono::seconds(10)), nullptr, false);
+    if (!answer.is_object()) continue;
+    if (answer.value("method", "") == "Inspector.targetCrashed") return;
+    if (answer.value("id", 0) == id && answer.contains("error")) {
+      throw std::runtime_error("the page's renderer did not crash: " + answer["error"].dump());
+    }
+  }
+}
+
 }  // namespace apptest

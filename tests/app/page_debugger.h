@@ -26,6 +26,8 @@ class PageDebugger {
   // exception text when it throws.
   nlohmann::json evaluate(const std::string& expression,
                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Makes the page's renderer process crash, as a fault inside the engine would.
+  void crashRenderer();
 
  private:
   void sendText(const std::string& text);

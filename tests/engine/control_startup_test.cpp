@@ -119,13 +119,16 @@ TEST_F(ControlStartupTest, TheShellCallsGoOutInOrderWithoutWaiting) {
   const json calls = page(
       "return window.__calls.map((c) => typeof c === 'string' ? c"
       " : c.cmd + (c.event ? ' ' + c.event : ''));");
-  // The list's copy on the disk is read first, as the list must be known before it is shown;
-  // the others were all made before start-up ended, so none waited for another.
+  // The list's copy on the disk and the state before a reload are read first, as both must be
+  // known before the list is shown; the others were all made before start-up ended, so none
+  // waited for another.
   const json expected = {"plugin:messages|read_copy",
+                         "plugin:power|state_to_restore",
                          "plugin:overlay|choose_screen",
                          "plugin:event|listen qmr-monitors",
                          "plugin:window|available_monitors",
                          "plugin:autostart|is_enabled",
+                         "plugin:event|listen qmr-overlay-back",
                          "plugin:event|emit_to qmr-config",
                          "plugin:updater|check",
                          "ready"};
