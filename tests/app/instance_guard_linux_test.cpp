@@ -15,6 +15,7 @@
 
 #include "app/instance_lock.h"
 #include "app/instance_peer.h"
+#include "tests/support/child_as_linux.h"
 
 namespace app {
 namespace {
@@ -108,38 +109,7 @@ int connectTo(const std::string& path) {
   return fd;
 }
 
-// A child process that acts as `user`: it runs `work`, says whether that went well, then waits
-// to be killed, keeping its sockets open.
-class ChildAs {
- public:
-  template <typename Work>
-  ChildAs(uid_t user, Work work) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const bool ok =
-          ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0 && work();
-      (void)!::write(ready[1], ok ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char byte = 0;
-    ok_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~ChildAs() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
+using testsupport::ChildAs;
 
 TEST(InstancePeerPosix, EachEndTellsThisUserFromAnother) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";

@@ -18,6 +18,7 @@
 #include "app/instance_name.h"
 #include "tests/app/app_session.h"
 #include "tests/app/tray_session.h"
+#include "tests/support/child_as_linux.h"
 
 namespace {
 
@@ -57,41 +58,29 @@ class ForeignSocket {
  public:
   enum class Kind { Answering, Dead };
 
-  ForeignSocket(uid_t user, const std::string& path, Kind kind) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only system calls from here on: this is a copy of a threaded process.
-      const bool asUser = ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0;
-      const int fd = asUser ? bindSocket(path) : -1;
-      const bool listening = fd >= 0 && (kind == Kind::Dead || ::listen(fd, 8) == 0);
-      (void)!::write(ready[1], listening ? "y" : "n", 1);
-      if (kind == Kind::Dead) ::_exit(0);
-      for (;;) {
-        const int client = ::accept(fd, nullptr, nullptr);
-        char request[64];
-        if (client >= 0 && ::read(client, request, sizeof request) > 0) {
-          (void)!::write(client, "ok\n", 3);
-        }
-        ::close(client);
-      }
-    }
-    char byte = 0;
-    ok_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~ForeignSocket() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  bool ok() const { return ok_; }
+  ForeignSocket(uid_t user, const std::string& path, Kind kind)
+      : child_(
+            user,
+            [&] {
+              fd_ = bindSocket(path);
+              return fd_ >= 0 && (kind == Kind::Dead || ::listen(fd_, 8) == 0);
+            },
+            [&] {
+              if (kind == Kind::Dead) return;
+              for (;;) {
+                const int client = ::accept(fd_, nullptr, nullptr);
+                char request[64];
+                if (client >= 0 && ::read(client, request, sizeof request) > 0) {
+                  (void)!::write(client, "ok\n", 3);
+                }
+                ::close(client);
+              }
+            }) {}
+  bool ok() const { return child_.ok(); }
 
  private:
-  pid_t pid_ = -1;
-  bool ok_ = false;
+  int fd_ = -1;  // in the child only
+  testsupport::ChildAs child_;
 };
 
 constexpr uid_t kRoot = 0, kNobody = 65534, kDaemon = 1;
