@@ -5,8 +5,6 @@
 namespace app {
 namespace {
 
-constexpr std::string_view kControlLabel = "main";
-
 template <typename Operation>
 void discardingErrors(Operation&& operation) {
   try {

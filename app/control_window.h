@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The label of the control window, which holds the control page.
+inline constexpr const char* kControlLabel = "main";
+
 // While the desktop has no tray to bring the window back from, closing minimises it instead.
 void interceptClose(windowshell::Window& window, windowshell::WindowEvent& event);
 void revealControlWindow(windowshell::AppHandle app);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/control_window.h"
 #include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
 #include "windowshell/web_page.h"
@@ -11,7 +12,6 @@ namespace app {
 namespace {
 
 constexpr const char* kOverlayLabel = "overlay";
-constexpr const char* kControlLabel = "main";
 
 void followOverlayRenderer(windowshell::AppHandle app) {
   auto back = std::make_shared<bool>(false);

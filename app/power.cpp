@@ -1,5 +1,6 @@
 #include "app/power.h"
 
+#include "app/control_window.h"
 #include "config/icon.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
@@ -10,7 +11,6 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTrayId = "main-tray";
-constexpr const char* kControlLabel = "main";
 
 const char* wordOf(PowerRequest request) {
   switch (request) {
