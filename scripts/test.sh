@@ -8,6 +8,21 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+# shellcheck source=scripts/core-dumps.sh
+source "$root/scripts/core-dumps.sh"
+trap core_dumps_off EXIT
+
+# Runs ctest; when a test fails, prints the stack of each process that crashed meanwhile.
+run_ctest() {
+  local code=0
+  core_dumps_on "$root/build/cores"
+  ctest "$@" || code=$?
+  if [ "$code" -ne 0 ]; then
+    core_dumps_report
+    exit "$code"
+  fi
+  core_dumps_off
+}
 
 # Each stage prints how long it took when it ends.
 stage_name=""
@@ -28,8 +43,8 @@ stage "everything, in the real web engine and under a private X server"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$jobs"
 # The web engine and the X servers are heavy and timing-sensitive: one test at a time.
-ctest --preset release -LE display -j"$jobs"
-ctest --preset release -L display
+run_ctest --preset release -LE display -j"$jobs"
+run_ctest --preset release -L display
 
 stage "Windows-only code under Wine"
 "$root/scripts/test-windows.sh"

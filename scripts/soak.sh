@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the tests in the real web engine and the program's own tests again and again under load,
+# with core dumps on, to catch a crash that comes once in a few hundred runs. Keeps the log of
+# each failed run and prints the stack of every crash at the end. Needs a release build
+# (scripts/test.sh makes one).
+#   scripts/soak.sh [rounds] [busy loops] [ctest label...]
+# Defaults: 20 rounds, 3 busy loops beside the tests, the labels "engine" and "app".
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+rounds=${1:-20}
+busy=${2:-3}
+labels=("${@:3}")
+[ ${#labels[@]} -gt 0 ] || labels=(engine app)
+# shellcheck source=scripts/core-dumps.sh
+source "$root/scripts/core-dumps.sh"
+
+load=()
+stop_load() {
+  [ ${#load[@]} -eq 0 ] || kill "${load[@]}" 2>/dev/null || true
+  core_dumps_off
+}
+trap stop_load EXIT
+for _ in $(seq "$busy"); do
+  (while :; do :; done) &
+  load+=($!)
+done
+
+core_dumps_on "$root/build/cores"
+rm -f "$root"/build/soak-*.log
+cd "$root/build/release"
+failed=0
+for round in $(seq "$rounds"); do
+  for label in "${labels[@]}"; do
+    start=$SECONDS
+    log="$root/build/soak-$round-$label.log"
+    if ctest -L "$label" --output-on-failure >"$log" 2>&1; then
+      echo "round $round, $label: $(grep -o '[0-9]* tests passed.*' "$log") in $((SECONDS - start)) s"
+      rm "$log"
+    else
+      failed=1
+      echo "round $round, $label: FAILED after $((SECONDS - start)) s (log: $log)"
+      sed -n '/tests FAILED:/,$p' "$log" | grep -v '^Errors while'
+    fi
+  done
+done
+core_dumps_report
+exit "$failed"
