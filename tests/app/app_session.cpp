@@ -465,7 +465,9 @@ std::optional<int> App::waitForExit(std::chrono::milliseconds timeout) {
   if (!process_.waitForFinished(static_cast<int>(timeout.count()))) return std::nullopt;
   output();
   errors();
-  if (process_.exitStatus() != QProcess::NormalExit) return std::nullopt;
+  // A crash must not pass for a program still running: a test waiting for it to end would wait
+  // out its deadline and say nothing of the signal. The exit code is then the signal's number.
+  if (process_.exitStatus() == QProcess::CrashExit) return 128 + process_.exitCode();
   return process_.exitCode();
 }
 

@@ -128,7 +128,8 @@ class App {
   bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 30s);
   std::string output();
   std::string errors();
-  // Waits for the process to end; its exit code, or nothing on timeout or crash.
+  // Waits for the process to end: its exit code, 128 + the signal's number when a signal ended
+  // it (as a shell says), or nothing while it still runs.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 30s);
   void terminate();  // SIGTERM
   qint64 pid() const { return process_.processId(); }

@@ -249,7 +249,7 @@ TEST(SingleInstance, AStartAfterTheProgramWasKilledStartsNormally) {
     home = killed.home();
     startedControlWindow(killed);
     ASSERT_EQ(::kill(static_cast<pid_t>(killed.pid()), SIGKILL), 0);
-    EXPECT_FALSE(killed.waitForExit().has_value());  // no normal exit: it was killed
+    EXPECT_EQ(killed.waitForExit(), 128 + SIGKILL);
     ASSERT_EQ(instanceSockets(killed).size(), 1)
         << "the killed program left no socket to step over";
   }

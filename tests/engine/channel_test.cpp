@@ -486,7 +486,8 @@ TEST(CommandChannel, OversizedDeepAndUnreadableMessagesAreAnsweredAndTheShellGoe
     let value = {};
     for (let i = 0; i < 1000000; i++) value = { value };
     try { await window.__quilmara.invoke("plugin:app|name", value); return "resolved"; }
-    catch (e) { return String(e); })");
+    catch (e) { return String(e); })",
+                                   60s);
   EXPECT_TRUE(nested.get<std::string>().starts_with("command arguments cannot be sent: "))
       << nested;
   EXPECT_EQ(call("main", "plugin:app|name")["value"], "Quilmara");

@@ -1,5 +1,7 @@
 #include "tests/support/page.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -9,13 +11,16 @@ namespace testsupport {
 
 nlohmann::json evaluate(QWebEnginePage& page, const std::string& expression,
                         std::chrono::milliseconds timeout) {
-  std::optional<QString> answer;
+  // The engine calls back even after we gave up waiting (with an empty value when the page
+  // goes): the answer must outlive this call.
+  auto answer = std::make_shared<std::optional<QString>>();
   page.runJavaScript(QString::fromStdString("JSON.stringify(" + expression + ")"),
-                     [&answer](const QVariant& v) { answer = v.toString(); });
-  if (!pollUntil([&] { return answer.has_value(); }, timeout)) {
+                     [answer](const QVariant& v) { *answer = v.toString(); });
+  if (!pollUntil([&] { return answer->has_value(); }, timeout)) {
     throw std::runtime_error("no answer from the page for " + expression);
   }
-  return answer->isEmpty() ? nlohmann::json() : nlohmann::json::parse(answer->toStdString());
+  const QString& text = **answer;
+  return text.isEmpty() ? nlohmann::json() : nlohmann::json::parse(text.toStdString());
 }
 
 nlohmann::json runInPage(QWebEnginePage& page, const std::string& asyncBody,
@@ -34,10 +39,19 @@ nlohmann::json runInPage(QWebEnginePage& page, const std::string& asyncBody,
   page.runJavaScript(QString::fromStdString(
       "(() => { const s = document.createElement('script'); s.type = 'module'; s.textContent = " +
       nlohmann::json(body).dump() + "; document.head.append(s); s.remove(); })()"));
+  // The page may be too busy with the body to answer a probe at once: each probe may take what
+  // is left of the whole deadline.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto left = [&] {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now()),
+                    std::chrono::milliseconds(1));
+  };
   nlohmann::json result;
   const bool done = pollUntil(
       [&] {
-        return !(result = evaluate(page, "(window.__harness || {})[" + id + "] ?? null")).is_null();
+        result = evaluate(page, "(window.__harness || {})[" + id + "] ?? null", left());
+        return !result.is_null();
       },
       timeout);
   if (!done) throw std::runtime_error("timed out evaluating in the page: " + asyncBody);
