@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "pages/serve.h"
+#include "platform/process_end.h"
 #include "windowshell/call_layer.h"
 
 namespace windowshell {
@@ -74,6 +75,7 @@ WebPage::WebPage(QWebEngineProfile& profile, std::string label, Bridge::Handlers
 
 // Whatever the page held goes with it, even where a worker still shares the table.
 WebPage::~WebPage() {
+  *alive_ = false;  // the engine may still answer a script of ours
   // The engine's end of the page is no renderer ending, and this object's part is gone by then.
   disconnect(this, &QWebEnginePage::renderProcessTerminated, this, &WebPage::comeBack);
   resources_->clear();
@@ -109,11 +111,33 @@ void WebPage::comeBack(RenderProcessTerminationStatus status, int exitCode) {
   emit rendererEnded();
   const QUrl page = shellLoad_.isValid() ? shellLoad_ : url();
   // Not from inside the engine's notice of the end.
-  QTimer::singleShot(wait, this, [this, page] {
-    backSince_.start();
-    setUrl(page);
-    keepBackground();
-  });
+  QTimer::singleShot(wait, this, [this, page] { loadAgain(page); });
+}
+
+void WebPage::loadAgain(const QUrl& page) {
+  backSince_.start();
+  setUrl(page);
+  keepBackground();
+  if (!isPageOrigin(page)) return;
+  connect(
+      this, &QWebEnginePage::loadFinished, this, [this](bool) { checkCallLayer(); },
+      Qt::SingleShotConnection);
+}
+
+// When the renderers of two pages end together, the engine at times loads the second page into a
+// renderer that gives its documents neither their scripts nor the channel's transport, however
+// often the page is loaded again: no document there can ever call the shell. That renderer is
+// ended, and the page comes back in a new one, with the back-off of any end that follows closely.
+void WebPage::checkCallLayer() {
+  runJavaScript(QStringLiteral("typeof window.__quilmara"), QWebEngineScript::MainWorld,
+                [this, alive = alive_](const QVariant& type) {
+                  if (!*alive || type.toString() == QStringLiteral("object")) return;
+                  std::fprintf(stderr,
+                               "[quilmara] the %s window came back without its call layer; "
+                               "ending its renderer\n",
+                               label_.c_str());
+                  platform::endProcess(renderProcessPid());
+                });
 }
 
 // The view of the renderer that the load started comes with the engine's opaque white

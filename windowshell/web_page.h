@@ -56,6 +56,8 @@ class WebPage : public QWebEnginePage {
   void keepToItsPage(const QUrl& url);
   void closeDocument();
   void comeBack(RenderProcessTerminationStatus status, int exitCode);
+  void loadAgain(const QUrl& page);
+  void checkCallLayer();
   void keepBackground();
 
   std::string label_;
@@ -66,6 +68,7 @@ class WebPage : public QWebEnginePage {
   // Renderer ends soon after the previous one, and since when the page has been back.
   int quickEnds_ = 0;
   QElapsedTimer backSince_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
   std::shared_ptr<ResourceTable> resources_ = std::make_shared<ResourceTable>();
   Bridge* bridge_;
 };

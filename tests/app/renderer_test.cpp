@@ -167,9 +167,10 @@ TEST_P(Renderer, ThePageComesBackAsItWas) {
     SCOPED_TRACE(pageEnd);
     const std::string ended =
         "[quilmara] the renderer of the " + std::string(labelOf(pageEnd)) + " window";
-    EXPECT_TRUE(pollUntil([&] { return countOf(app.errors(), ended) == 1; })) << app.errors();
+    // Once more where the shell ended a renderer that brought the page back without its scripts.
+    EXPECT_TRUE(pollUntil([&] { return countOf(app.errors(), ended) >= 1; })) << app.errors();
     EXPECT_TRUE(pollUntil([&] {
-      return countOf(app.errors(), readyLine(pageEnd)) == countOf(errors, readyLine(pageEnd)) + 1;
+      return countOf(app.errors(), readyLine(pageEnd)) > countOf(errors, readyLine(pageEnd));
     })) << app.errors();
   }
 
@@ -188,11 +189,14 @@ TEST_P(Renderer, ThePageComesBackAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, Renderer,
-    ::testing::Values(Case{"OverlayKilledWhileFlashing", {kOverlayPage}, End::Killed, true},
-                      Case{"OverlayCrashedWhileFlashing", {kOverlayPage}, End::Crashed, true},
-                      Case{"ControlKilledWhileFlashing", {kControlPage}, End::Killed, true},
-                      Case{"ControlKilledWhilePaused", {kControlPage}, End::Killed, false},
-                      Case{"ControlCrashedWhileFlashing", {kControlPage}, End::Crashed, true}),
+    ::testing::Values(
+        Case{"OverlayKilledWhileFlashing", {kOverlayPage}, End::Killed, true},
+        Case{"OverlayCrashedWhileFlashing", {kOverlayPage}, End::Crashed, true},
+        Case{"ControlKilledWhileFlashing", {kControlPage}, End::Killed, true},
+        Case{"ControlKilledWhilePaused", {kControlPage}, End::Killed, false},
+        Case{"ControlCrashedWhileFlashing", {kControlPage}, End::Crashed, true},
+        Case{"BothKilledWhileFlashing", {kControlPage, kOverlayPage}, End::Killed, true},
+        Case{"BothCrashedWhileFlashing", {kControlPage, kOverlayPage}, End::Crashed, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RendererEnd, ARequestWhileTheControlPageLoadsAgainIsKept) {
