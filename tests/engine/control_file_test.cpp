@@ -51,11 +51,14 @@ class ControlFileTest : public ControlTest {
     } else {
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
-      name->selectAll();
-      QTest::keyClicks(name, *path);
+      // Pasted rather than typed: typing can open the field's completion list once the folder's
+      // listing comes in, and Return then goes to that list instead of the dialog.
+      name->setText(*path);
       QTest::keyClick(name, Qt::Key_Return);
     }
-    ASSERT_TRUE(testsupport::pollUntil([] { return openDialog() == nullptr; }, 20s));
+    const bool closed = testsupport::pollUntil([] { return openDialog() == nullptr; }, 20s);
+    if (!closed) dialog->reject();  // the next test starts without it
+    ASSERT_TRUE(closed) << "the dialog stayed open";
   }
 
   static std::string status() { return page("return $('#transfer-status').textContent;"); }
