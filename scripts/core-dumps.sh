@@ -39,8 +39,10 @@ core_dumps_report() {
     program=${core#*/core.*.}
     program=${program//!//}
     echo "== crash: $program (dump $core)"
-    gdb -batch -nx -q -ex "set print thread-events off" -ex "info threads" -ex "bt 40" \
-      "$program" "$core" 2>&1 | grep -v '^\[New LWP\|^\[Thread debugging\|^Using host libthread_db\|^warning: \|No such file or directory'
+    # Without the engine's debug symbols its frames show as "??" in its library: that is
+    # enough to tell the engine's crashes from ours.
+    gdb -batch -nx -q -ex "bt 30" "$program" "$core" 2>&1 |
+      grep -v '^$\|^\[New LWP\|^\[Thread debugging\|^Using host libthread_db\|^warning: \|No such file or directory'
   done
   [ "$found" = 1 ] || echo "== no process crashed (no core dump in $core_dumps_folder)"
 }

@@ -316,7 +316,8 @@ TEST(SingleInstance, PairsOfStartsAtOnceOnAStaleSocketLeaveOneProgramEachTime) {
           if (!otherEnded) otherEnded = other.waitForExit(0ms);
           return oneEnded || otherEnded;
         },
-        60s));
+        60s))
+        << "neither ended\none: " << one.errors() << "\nother: " << other.errors();
     App& running = oneEnded ? other : one;
     App& ended = oneEnded ? one : other;
     EXPECT_EQ(oneEnded ? oneEnded : otherEnded, 0) << ended.errors();
