@@ -39,8 +39,7 @@ core_dumps_report() {
     program=${core#*/core.*.}
     program=${program//!//}
     echo "== crash: $program (dump $core)"
-    # Without the engine's debug symbols its frames show as "??" in its library: that is
-    # enough to tell the engine's crashes from ours.
+    # The engine's own frames show as "??" in its library: its debug symbols are not installed.
     gdb -batch -nx -q -ex "bt 30" "$program" "$core" 2>&1 |
       grep -v '^$\|^\[New LWP\|^\[Thread debugging\|^Using host libthread_db\|^warning: \|No such file or directory'
   done

@@ -15,6 +15,8 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libzip-dev minisign openssl ca-certificates
   # tests: unit and fuzzing
   libgtest-dev libgmock-dev clang libclang-rt-14-dev python3
+  # the stack of a process that crashed during a test
+  gdb
   # the desktop entry launcher (gio) that starts the start-at-login entry in its test
   libglib2.0-bin
   # a private display with a tray, a compositor and the X tools the tests drive it with
