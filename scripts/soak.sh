@@ -3,15 +3,17 @@
 # with core dumps on, to catch a crash that comes once in a few hundred runs. Keeps the log of
 # each failed run and prints the stack of every crash at the end. Needs a release build
 # (scripts/test.sh makes one).
-#   scripts/soak.sh [rounds] [busy loops] [ctest label...]
-# Defaults: 20 rounds, 3 busy loops beside the tests, the labels "engine" and "app".
+#   scripts/soak.sh [rounds] [busy loops] [selection...]
+# A selection is a ctest label, or a regular expression of test names between slashes
+# (/Renderer|SingleInstance/). Defaults: 20 rounds, 3 busy loops beside the tests, the labels
+# "engine" and "app", each run on its own.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${1:-20}
 busy=${2:-3}
-labels=("${@:3}")
-[ ${#labels[@]} -gt 0 ] || labels=(engine app)
+selections=("${@:3}")
+[ ${#selections[@]} -gt 0 ] || selections=(engine app)
 # shellcheck source=scripts/core-dumps.sh
 source "$root/scripts/core-dumps.sh"
 
@@ -31,15 +33,22 @@ rm -f "$root"/build/soak-*.log
 cd "$root/build/release"
 failed=0
 for round in $(seq "$rounds"); do
-  for label in "${labels[@]}"; do
+  for selection in "${selections[@]}"; do
+    if [[ $selection == /*/ ]]; then
+      chosen=(-R "${selection:1:-1}")
+      name=named
+    else
+      chosen=(-L "$selection")
+      name=$selection
+    fi
     start=$SECONDS
-    log="$root/build/soak-$round-$label.log"
-    if ctest -L "$label" --output-on-failure >"$log" 2>&1; then
-      echo "round $round, $label: $(grep -o '[0-9]* tests passed.*' "$log") in $((SECONDS - start)) s"
+    log="$root/build/soak-$round-$name.log"
+    if ctest "${chosen[@]}" --output-on-failure >"$log" 2>&1; then
+      echo "round $round, $selection: $(grep -o '[0-9]*% tests passed.*' "$log") in $((SECONDS - start)) s"
       rm "$log"
     else
       failed=1
-      echo "round $round, $label: FAILED after $((SECONDS - start)) s (log: $log)"
+      echo "round $round, $selection: FAILED after $((SECONDS - start)) s (log: $log)"
       sed -n '/tests FAILED:/,$p' "$log" | grep -v '^Errors while'
     fi
   done
