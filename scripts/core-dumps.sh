@@ -12,7 +12,8 @@ core_dumps_on() {
   core_dumps_folder=$1
   rm -rf "$core_dumps_folder"
   mkdir -p "$core_dumps_folder"
-  ulimit -c unlimited
+  # The soft limit only: it can be raised again after core_dumps_off, up to the hard one.
+  ulimit -S -c "$(ulimit -H -c)"
   # The pattern is system-wide and only root may set it; elsewhere dumps follow the system's own.
   if [ -w /proc/sys/kernel/core_pattern ]; then
     core_dumps_saved_pattern=$(cat /proc/sys/kernel/core_pattern)
@@ -24,7 +25,7 @@ core_dumps_on() {
 }
 
 core_dumps_off() {
-  ulimit -c 0
+  ulimit -S -c 0
   if [ -n "$core_dumps_saved_pattern" ]; then
     echo "$core_dumps_saved_pattern" >/proc/sys/kernel/core_pattern
   fi
