@@ -1,27 +1,24 @@
 #include "app/overlay_commands.h"
 
 #include <ctime>
-#include <utility>
 
 #include "app/control_window.h"
 #include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
-#include "windowshell/web_page.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kOverlayLabel = "overlay";
 
-void followOverlayRenderer(windowshell::AppHandle app) {
-  auto back = std::make_shared<bool>(false);
-  if (windowshell::Window* overlay = app.window(kOverlayLabel)) {
-    QObject::connect(&overlay->page(), &windowshell::WebPage::rendererEnded, &overlay->page(),
-                     [back] { *back = true; });
-  }
+// Whenever the overlay starts listening, at start-up or after its renderer ended, the control page
+// gives it the configuration and, while the switch is on, starts it: what the control page sent
+// before may have come before the overlay listened (at a start with the running state
+// remembered, the two pages load side by side) and is lost.
+void followOverlay(windowshell::AppHandle app) {
   app.addCommand("plugin:overlay|listening",
-                 [app, back](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
-                   if (inv.windowLabel == kOverlayLabel && std::exchange(*back, false)) {
+                 [app](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
+                   if (inv.windowLabel == kOverlayLabel) {
                      app.emitTo(kControlLabel, "qmr-overlay-back", nlohmann::json::object());
                    }
                    return nullptr;
@@ -60,7 +57,7 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
                    }
                    return mayShowScheduledFlash(conditions);
                  });
-  followOverlayRenderer(app);
+  followOverlay(app);
 }
 
 void announceMonitorChange(windowshell::AppHandle app) {

@@ -60,9 +60,10 @@ export async function stateToRestore() {
   }
 }
 
-// An overlay whose renderer ended comes back with its own defaults, stopped: it is given the
-// configuration and, while the switch is on, started again. Called before the first
-// configuration is sent, so that an overlay coming back meanwhile is heard.
+// An overlay that starts listening (at start-up, or back after its renderer ended, with its own
+// defaults and stopped) is given the configuration and, while the switch is on, started: what
+// was sent before it listened is lost. Called before the first configuration is sent, so that
+// an overlay that starts listening meanwhile is heard.
 export function followOverlay() {
   listen("qmr-overlay-back", () => {
     sendConfig();

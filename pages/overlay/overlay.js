@@ -309,8 +309,8 @@ function start() {
 const listenOrLog = (event, handler) =>
   listen(event, handler).catch((error) => console.error("listen " + event + " failed", error));
 
-// Once it listens, the native side learns it: an overlay that came back after its renderer ended
-// is then given the configuration and started again by the control page.
+// Once it listens, the native side learns it: the control page then gives it the configuration
+// and starts it while the switch is on, at start-up as after its renderer ended.
 Promise.all([
   listenOrLog("qmr-config", (event) => Object.assign(config, event.payload)),
   listenOrLog("qmr-start", start),
