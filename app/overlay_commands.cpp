@@ -1,24 +1,31 @@
 #include "app/overlay_commands.h"
 
 #include <ctime>
+#include <utility>
 
 #include "app/control_window.h"
 #include "app/flash_gate.h"
 #include "windowshell/full_screen.h"
+#include "windowshell/web_page.h"
 
 namespace app {
 namespace {
 
 constexpr const char* kOverlayLabel = "overlay";
 
-// Whenever the overlay starts listening, at start-up or after its renderer ended, the control page
-// gives it the configuration and, while the switch is on, starts it: what the control page sent
-// before may have come before the overlay listened (at a start with the running state
+// When the overlay first listens, and when it listens again after its renderer ended, the control
+// page gives it the configuration and, while the switch is on, starts it: what the control page
+// sent before may have come before the overlay listened (at a start with the running state
 // remembered, the two pages load side by side) and is lost.
 void followOverlay(windowshell::AppHandle app) {
+  auto due = std::make_shared<bool>(true);
+  if (windowshell::Window* overlay = app.window(kOverlayLabel)) {
+    QObject::connect(&overlay->page(), &windowshell::WebPage::rendererEnded, &overlay->page(),
+                     [due] { *due = true; });
+  }
   app.addCommand("plugin:overlay|listening",
-                 [app](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
-                   if (inv.windowLabel == kOverlayLabel) {
+                 [app, due](const windowshell::Invocation& inv) -> nlohmann::ordered_json {
+                   if (inv.windowLabel == kOverlayLabel && std::exchange(*due, false)) {
                      app.emitTo(kControlLabel, "qmr-overlay-back", nlohmann::json::object());
                    }
                    return nullptr;
