@@ -125,8 +125,8 @@ void WebPage::loadAgain(const QUrl& page) {
 }
 
 // When the renderers of two pages end together, the engine at times loads the second page into a
-// renderer that gives its documents neither their scripts nor the channel's transport, however
-// often the page is loaded again: no document there can ever call the shell. That renderer is
+// renderer that never runs the page's injected script in its documents, however often the
+// page is loaded again: no document there can ever call the shell. That renderer is
 // ended, and the page comes back in a new one, with the back-off of any end that follows closely.
 void WebPage::checkCallLayer() {
   runJavaScript(QStringLiteral("typeof window.__quilmara"), QWebEngineScript::MainWorld,
