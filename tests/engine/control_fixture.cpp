@@ -171,6 +171,13 @@ std::size_t ControlTest::consoleSize() {
 void ControlTest::restart() {
   shell().restart();
   installRecorder();
+  reloaded();
+}
+
+void ControlTest::reloaded() {
+  waitPage("document.getElementById('msg-list').children.length > 0");
+  const json now = page("return stored();");
+  loadedList = now.is_null() ? std::nullopt : std::optional(now.get<std::string>());
 }
 
 }  // namespace control_test

@@ -171,6 +171,7 @@ class ControlCopyTest : public ControlListTest {
     page("localStorage.setItem('quilmara.messages.v1', " + json(stored).dump() + "); return true;");
     shell().reload("main");
     waitPage("document.getElementById('count-total').textContent !== '0'");
+    reloaded();
   }
 };
 
