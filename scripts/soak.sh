@@ -5,8 +5,9 @@
 # (scripts/test.sh makes one).
 #   scripts/soak.sh [rounds] [busy loops] [selection...]
 # A selection is a ctest label, or a regular expression of test names between slashes
-# (/Renderer|SingleInstance/). Defaults: 20 rounds, 3 busy loops beside the tests, the labels
-# "engine" and "app", each run on its own.
+# (/Renderer|SingleInstance/). Selections joined with '+' run side by side, each the other's
+# load (engine+app). Defaults: 20 rounds, 3 busy loops beside the tests, the labels "engine" and
+# "app", each run on its own. Each round says the load average of the last five minutes.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,27 +32,42 @@ done
 core_dumps_on "$root/build/cores"
 rm -f "$root"/build/soak-*.log
 cd "$root/build/release"
-failed=0
+failed_file=$(mktemp)
+trap 'stop_load; rm -f "$failed_file"' EXIT
+
+# Runs one selection once; says how it went on one line, and marks the round failed.
+run_selection() {
+  local round=$1 selection=$2 chosen name start log
+  if [[ $selection == /*/ ]]; then
+    chosen=(-R "${selection:1:-1}")
+    name=named
+  else
+    chosen=(-L "$selection")
+    name=$selection
+  fi
+  start=$SECONDS
+  log="$root/build/soak-$round-$name.log"
+  if ctest "${chosen[@]}" --output-on-failure >"$log" 2>&1; then
+    echo "round $round, $selection: $(grep -o '[0-9]*% tests passed.*' "$log") in $((SECONDS - start)) s"
+    rm "$log"
+  else
+    echo 1 >"$failed_file"
+    echo "round $round, $selection: FAILED after $((SECONDS - start)) s (log: $log)"
+    sed -n '/tests FAILED:/,$p' "$log" | grep -v '^Errors while'
+  fi
+}
+
 for round in $(seq "$rounds"); do
   for selection in "${selections[@]}"; do
-    if [[ $selection == /*/ ]]; then
-      chosen=(-R "${selection:1:-1}")
-      name=named
-    else
-      chosen=(-L "$selection")
-      name=$selection
-    fi
-    start=$SECONDS
-    log="$root/build/soak-$round-$name.log"
-    if ctest "${chosen[@]}" --output-on-failure >"$log" 2>&1; then
-      echo "round $round, $selection: $(grep -o '[0-9]*% tests passed.*' "$log") in $((SECONDS - start)) s"
-      rm "$log"
-    else
-      failed=1
-      echo "round $round, $selection: FAILED after $((SECONDS - start)) s (log: $log)"
-      sed -n '/tests FAILED:/,$p' "$log" | grep -v '^Errors while'
-    fi
+    IFS=+ read -ra side_by_side <<<"$selection"
+    running=()
+    for one in "${side_by_side[@]}"; do
+      run_selection "$round" "$one" &
+      running+=($!)
+    done
+    wait "${running[@]}"
   done
+  echo "round $round: load average $(cut -d' ' -f2 /proc/loadavg) over the last five minutes"
 done
 core_dumps_report
-exit "$failed"
+[ ! -s "$failed_file" ]
