@@ -60,6 +60,18 @@ void focusControlWindow() {
   started->waitFor("main", "document.hasFocus()");
 }
 
+// The page's start-up ends with this line: all it sends as it starts has gone out before it.
+// Reading what it sent any earlier could miss its first configuration.
+void waitForStartUp() {
+  const auto ready = [] {
+    for (const auto& line : ControlTest::shell().console("main")) {
+      if (line.text.rfind("[quilmara] control ready", 0) == 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::pollUntil(ready, 20s)) << "the control page never finished starting";
+}
+
 void installRecorder() {
   started->waitFor("main", "document.readyState === 'complete'");
   started->waitFor("overlay", "document.readyState === 'complete'");
@@ -127,6 +139,7 @@ json ControlTest::load(const std::optional<std::string>& stored) {
   std::filesystem::remove(std::filesystem::path(shell().dataFolder()) / kCopyName);
   sent();
   shell().reload("main");
+  waitForStartUp();
   focusControlWindow();
   return sent();
 }
@@ -175,7 +188,7 @@ void ControlTest::restart() {
 }
 
 void ControlTest::reloaded() {
-  waitPage("document.getElementById('msg-list').children.length > 0");
+  waitForStartUp();
   const json now = page("return stored();");
   loadedList = now.is_null() ? std::nullopt : std::optional(now.get<std::string>());
 }
