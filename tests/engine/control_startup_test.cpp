@@ -244,10 +244,15 @@ TEST_F(ControlStartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButS
   EXPECT_EQ(after["duration"], "12");
   EXPECT_EQ(after["power"], "false");
 
+  // The overlay started beside the control page: when it began listening after the control
+  // page's first configuration, it was given the configuration once more, at any time up to here.
   page("click($('#test-now')); return true;");
   const json flash = sentThrough("qmr-flash-now");
-  ASSERT_EQ(flash.size(), 2u) << flash.dump();
-  EXPECT_EQ(flash[0]["payload"]["durationMs"], 12);
+  ASSERT_GE(flash.size(), 2u) << flash.dump();
+  for (std::size_t i = 0; i + 1 < flash.size(); ++i) {
+    EXPECT_EQ(flash[i]["event"], "qmr-config") << flash.dump();
+    EXPECT_EQ(flash[i]["payload"]["durationMs"], 12);
+  }
 }
 
 }  // namespace
