@@ -187,6 +187,16 @@ XSession::XSession() : server_(std::make_unique<QProcess>()) {
   compositor_->start("xcompmgr", {});
 }
 
+// What became of a helper program that did not do its part, for the failure message.
+static std::string fateOf(QProcess& process) {
+  std::string fate = process.state() == QProcess::Running
+                         ? "still running"
+                         : "ended with status " + std::to_string(process.exitCode());
+  const QByteArray said = process.readAllStandardError().trimmed();
+  if (!said.isEmpty()) fate += "; it said: " + said.right(2000).toStdString();
+  return fate;
+}
+
 void XSession::startWindowManager(bool withTray) {
   windowManager_ = std::make_unique<QProcess>();
   QProcessEnvironment env = sessionEnvironment(display_);
@@ -209,7 +219,10 @@ void XSession::startWindowManager(bool withTray) {
                (!withTray || trayClaimed(display_));
       },
       60s);
-  if (!started) throw std::runtime_error("the window manager's taskbar did not come up");
+  if (!started) {
+    throw std::runtime_error("the window manager's taskbar did not come up: icewm " +
+                             fateOf(*windowManager_));
+  }
 }
 
 void XSession::stopWindowManager() {
