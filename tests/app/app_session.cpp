@@ -338,6 +338,11 @@ void XSession::addMessage(const std::string& controlWindow, const std::string& t
   // typing replaces it.
   constexpr int kAddX = 434, kAddY = 94;
   click(controlWindow, kAddX, kAddY);
+  // Keys go where the X focus is, which the window manager moves on the click in its own time:
+  // on a loaded machine the first letters went elsewhere.
+  if (!pollUntil([&] { return hasFocus(controlWindow); }, 20s)) {
+    throw std::runtime_error("the control window did not take the focus on a click");
+  }
   tool({"xdotool", "type", "--delay", "20", QString::fromStdString(text)});
   if (confirm) tool({"xdotool", "key", "Return"});
 }

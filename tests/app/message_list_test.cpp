@@ -155,7 +155,10 @@ TEST(MessageList, AChangeThatCannotBeStoredIsSaidInFrenchTakenBackAndTriedAgain)
     {
       DebuggedApp run(home.path().toStdString());
       x().addMessage(run.control, "Avant la panne");
-      ASSERT_TRUE(pollUntil([&] { return textOf(run.page, "count-total") == "8"; }));
+      ASSERT_TRUE(pollUntil([&] {
+        return textOf(run.page, "msg-list").find("Avant la panne") != std::string::npos;
+      })) << textOf(run.page, "msg-list");
+      ASSERT_EQ(textOf(run.page, "count-total"), "8");
 
       ASSERT_TRUE(fault.fail(run));
       x().addMessage(run.control, "Pendant la panne");
@@ -176,9 +179,9 @@ TEST(MessageList, AChangeThatCannotBeStoredIsSaidInFrenchTakenBackAndTriedAgain)
     }
     DebuggedApp next(home.path().toStdString());
     const std::string listed = textOf(next.page, "msg-list");
-    EXPECT_NE(listed.find("Avant la panne"), std::string::npos);
-    EXPECT_NE(listed.find("Apres la panne"), std::string::npos);
-    EXPECT_EQ(listed.find("Pendant la panne"), std::string::npos);
+    EXPECT_NE(listed.find("Avant la panne"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Apres la panne"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Pendant la panne"), std::string::npos) << listed;
     next.app.terminate();
     next.app.waitForExit();
   }
