@@ -174,7 +174,9 @@ TEST_P(Renderer, ThePageComesBackAsItWas) {
     })) << app.errors();
   }
 
-  EXPECT_GT(coloursOf(control), 20u) << "the control window is flat";
+  // The page says it is ready before it has painted.
+  EXPECT_TRUE(pollUntil([&] { return coloursOf(control) > 20u; }))
+      << "the control window is flat: " << coloursOf(control) << " colours";
   PageDebugger after(port, kControlPage);
   EXPECT_TRUE(pollUntil([&] { return after.evaluate(kShown) == shown; }))
       << after.evaluate(kShown).dump() << " instead of " << shown.dump();
