@@ -159,6 +159,11 @@ TEST(MessageList, AChangeThatCannotBeStoredIsSaidInFrenchTakenBackAndTriedAgain)
         return textOf(run.page, "msg-list").find("Avant la panne") != std::string::npos;
       })) << textOf(run.page, "msg-list");
       ASSERT_EQ(textOf(run.page, "count-total"), "8");
+      // A fault that reached this change's copy still on its way would rightly take it back.
+      ASSERT_TRUE(pollUntil([&] {
+        QFile copy(QString::fromStdString(run.app.home()) + kCopy);
+        return copy.open(QIODevice::ReadOnly) && copy.readAll().contains("Avant la panne");
+      })) << "the copy of the first change was not written";
 
       ASSERT_TRUE(fault.fail(run));
       x().addMessage(run.control, "Pendant la panne");
