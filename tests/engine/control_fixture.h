@@ -66,8 +66,9 @@ class ControlTest : public ::testing::Test {
 
   // Tears the program down and starts it again on the same data folder.
   static void restart();
-  // After the control page was loaded again by other means than load(): waits for its list and
-  // takes what local storage then holds as loaded, since a page just loaded has no copy to write.
+  // After the control page was loaded again by other means than load(): waits for its start-up
+  // to end and takes what local storage then holds as loaded, since a page just loaded has no
+  // copy to write.
   static void reloaded();
 };
 

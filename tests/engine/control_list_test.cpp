@@ -170,7 +170,6 @@ class ControlCopyTest : public ControlListTest {
   static void startOver(const std::string& stored) {
     page("localStorage.setItem('quilmara.messages.v1', " + json(stored).dump() + "); return true;");
     shell().reload("main");
-    waitPage("document.getElementById('count-total').textContent !== '0'");
     reloaded();
   }
 };

@@ -249,6 +249,7 @@ TEST_F(ControlStartupTest, TheListSurvivesARestartWithItsIdentifiersAndOrderButS
   page("click($('#test-now')); return true;");
   const json flash = sentThrough("qmr-flash-now");
   ASSERT_GE(flash.size(), 2u) << flash.dump();
+  EXPECT_EQ(flash.back()["event"], "qmr-flash-now");
   for (std::size_t i = 0; i + 1 < flash.size(); ++i) {
     EXPECT_EQ(flash[i]["event"], "qmr-config") << flash.dump();
     EXPECT_EQ(flash[i]["payload"]["durationMs"], 12);
