@@ -32,6 +32,9 @@ done
 core_dumps_on "$root/build/cores"
 rm -f "$root"/build/soak-*.log
 cd "$root/build/release"
+# The engine tests are listed when ctest first runs; two first runs side by side would write the
+# same lists at once, and one of them would read a half-written list.
+ctest -N >/dev/null
 failed_file=$(mktemp)
 trap 'stop_load; rm -f "$failed_file"' EXIT
 
