@@ -14,9 +14,11 @@ namespace overlay_probe {
 //   timers: every timer the overlay script armed: {delay, armedAt, firedAt}.
 //   flashes: one entry per flash: a frame loop started outside a frame, or the text shown again
 //     in the frame after the one that hid it (a flash that waited for the previous one's end):
-//     {start, text, cutShort, frames: [{t, opacity}]}: opacity as the frame's callbacks left it,
-//     noted for the latest flash, whose text is the one on screen. cutShort: an earlier flash's
-//     loop still ran when this one began, and may hide it at the earlier deadline.
+//     {start, text, cutShort, frames: [{t, opacity}]}: start is the page's clock as the page
+//     last read it before its loop began, or that frame's timestamp; opacity as the frame's
+//     callbacks left it, noted for the latest flash, whose text is the one on screen. cutShort:
+//     an earlier flash's loop still ran when this one began, and may hide it at the earlier
+//     deadline.
 //   painted(i): how many frames of flash i ended with opacity 1.
 //   holdFrames: when true, animation frames are held, not run: frame(t) runs the callbacks asked
 //     for so far as one frame with timestamp t, as the engine runs a frame's callbacks.
@@ -35,7 +37,9 @@ inline constexpr const char* kScript = R"js((() => {
   // The page's clock: the real one plus the time that fired held timers skipped.
   let skipped = 0;
   const realNow = performance.now.bind(performance);
-  performance.now = () => realNow() + skipped;
+  const clock = () => realNow() + skipped;
+  let lastRead = null; // by the page: the probe's own readings go through clock()
+  performance.now = () => (lastRead = clock());
 
   const realSetTimeout = window.setTimeout.bind(window);
   const realClearTimeout = window.clearTimeout.bind(window);
@@ -44,10 +48,10 @@ inline constexpr const char* kScript = R"js((() => {
   const fromOverlay = () => /\/assets\/overlay-[\w-]+\.js/.test(new Error().stack);
   window.setTimeout = (fn, delay, ...args) => {
     if (!fromOverlay()) return realSetTimeout(fn, delay, ...args);
-    const entry = { delay, armedAt: performance.now(), firedAt: null };
+    const entry = { delay, armedAt: clock(), firedAt: null };
     probe.timers.push(entry);
     const run = () => {
-      entry.firedAt = performance.now();
+      entry.firedAt = clock();
       fn(...args);
     };
     if (!probe.holdTimers) return realSetTimeout(run, delay);
@@ -66,12 +70,12 @@ inline constexpr const char* kScript = R"js((() => {
   probe.fire = () => {
     const [id, timer] = firstDue();
     held.delete(id);
-    skipped += Math.max(timer.due - performance.now(), 0);
+    skipped += Math.max(timer.due - clock(), 0);
     timer.run();
   };
   probe.advanceTo = (t) => {
     while (held.size > 0 && firstDue()[1].due <= t) probe.fire();
-    skipped += Math.max(t - performance.now(), 0);
+    skipped += Math.max(t - clock(), 0);
   };
 
   const engineRequestFrame = window.requestAnimationFrame.bind(window);
@@ -96,7 +100,10 @@ inline constexpr const char* kScript = R"js((() => {
   };
   window.requestAnimationFrame = (callback) => {
     if (!inFrame) {
-      const start = performance.now();
+      // The moment the page took as the flash's start: the clock as it read it last, just before
+      // it asked for the frame. A fresh reading here could come later by however long the system
+      // kept the page from running in between, and make a gap look short.
+      const start = lastRead ?? clock();
       const text = element().textContent;
       probe.flashes.push({ start, text, cutShort: framesAsked > 0, frames: [] });
     }
