@@ -1,6 +1,7 @@
 #include "tests/app/app_session.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -453,10 +454,14 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
 }
 
 App::~App() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished();
-  }
+  if (process_.state() == QProcess::NotRunning) return;
+  // The engine's processes end first. A renderer that outlived the program by a moment could
+  // still be laying out text, and with no program left to find it a font it crashes.
+  const auto pid = static_cast<pid_t>(process_.processId());
+  ::kill(pid, SIGSTOP);
+  for (const pid_t started : processesStartedBy(pid)) ::kill(started, SIGKILL);
+  process_.kill();
+  process_.waitForFinished();
 }
 
 std::string App::output() {
@@ -491,6 +496,31 @@ std::optional<int> App::waitForExit(std::chrono::milliseconds timeout) {
 
 void App::terminate() {
   process_.terminate();
+}
+
+pid_t parentOf(pid_t pid) {
+  QFile stat("/proc/" + QString::number(pid) + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray text = stat.readAll();
+  // "pid (name) state parent ...": the name may hold spaces and parentheses.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 1 ? static_cast<pid_t>(fields[1].toInt()) : 0;
+}
+
+std::vector<pid_t> processesStartedBy(pid_t ancestor) {
+  std::vector<pid_t> found;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isPid = false;
+    const auto pid = static_cast<pid_t>(entry.toInt(&isPid));
+    if (!isPid || pid == ancestor) continue;
+    for (pid_t p = parentOf(pid); p > 1; p = parentOf(p)) {
+      if (p == ancestor) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 QStringList instanceSockets(const App& app) {

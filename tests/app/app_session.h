@@ -3,6 +3,8 @@
 // desktop would answer to (xdotool, xwininfo, xprop).
 #pragma once
 
+#include <sys/types.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -139,6 +141,10 @@ class App {
   QProcess process_;
   std::string out_, err_;
 };
+
+pid_t parentOf(pid_t pid);  // 0 once it has ended
+// The processes that `ancestor` started, and the ones they started in turn.
+std::vector<pid_t> processesStartedBy(pid_t ancestor);
 
 // The single-instance sockets of the programs that ran under `app`'s home, found where the
 // program keeps them: the user's runtime folder.

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <ostream>
@@ -25,22 +24,6 @@ constexpr const char* kOverlayPage = "/overlay.html";
 // Typed with xdotool, which drops accented letters.
 constexpr const char* kKept = "Garde quand le rendu tombe";
 
-pid_t parentOf(pid_t pid) {
-  QFile stat("/proc/" + QString::number(pid) + "/stat");
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray text = stat.readAll();
-  // "pid (name) state parent ...": the name may hold spaces and parentheses.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 1 ? static_cast<pid_t>(fields[1].toInt()) : 0;
-}
-
-bool descendsFrom(pid_t pid, pid_t ancestor) {
-  for (pid_t p = pid; p > 1; p = parentOf(p)) {
-    if (p == ancestor) return true;
-  }
-  return false;
-}
-
 QByteArray commandLineOf(pid_t pid) {
   QFile file("/proc/" + QString::number(pid) + "/cmdline");
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -50,10 +33,7 @@ QByteArray commandLineOf(pid_t pid) {
 // zygote keeps the zygote's command line.
 std::vector<pid_t> renderersOf(const App& app) {
   std::vector<pid_t> found;
-  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool isPid = false;
-    const auto pid = static_cast<pid_t>(entry.toInt(&isPid));
-    if (!isPid || !descendsFrom(pid, static_cast<pid_t>(app.pid()))) continue;
+  for (const pid_t pid : processesStartedBy(static_cast<pid_t>(app.pid()))) {
     if (commandLineOf(pid).contains("--type=renderer") ||
         commandLineOf(parentOf(pid)).contains("--type=zygote")) {
       found.push_back(pid);
