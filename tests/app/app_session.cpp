@@ -456,7 +456,7 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
 App::~App() {
   if (process_.state() == QProcess::NotRunning) return;
   // The engine's processes end first. A renderer that outlived the program by a moment could
-  // still be laying out text, and with no program left to find it a font it crashes.
+  // still be laying out text; it asks the program for fonts, and with none to answer it crashes.
   const auto pid = static_cast<pid_t>(process_.processId());
   ::kill(pid, SIGSTOP);
   for (const pid_t started : processesStartedBy(pid)) ::kill(started, SIGKILL);
