@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/setting_bounds.h"
+
 namespace app {
 namespace {
 
@@ -15,10 +17,15 @@ std::optional<int> number(std::string_view digits, int below) {
   return value;
 }
 
-std::optional<int> minuteOfDayMember(const nlohmann::json& range, const char* name) {
+// The member as minutes after midnight, when it is a time within `bounds` (earliest, latest).
+std::optional<int> minuteOfDayMember(const nlohmann::json& range, const char* name,
+                                     const std::string_view (&bounds)[2]) {
   const auto it = range.find(name);
   if (it == range.end() || !it->is_string()) return std::nullopt;
-  return minuteOfDay(it->get_ref<const std::string&>());
+  const auto minute = minuteOfDay(it->get_ref<const std::string&>());
+  if (!minute || *minute < minuteOfDay(bounds[0]) || *minute > minuteOfDay(bounds[1]))
+    return std::nullopt;
+  return minute;
 }
 
 }  // namespace
@@ -64,8 +71,8 @@ FlashRequest readFlashRequest(const nlohmann::json& args) {
   request.pauseInFullScreen = pause != args.end() && pause->is_boolean() && pause->get<bool>();
   const auto range = args.find("activeHours");
   if (range == args.end() || !range->is_object()) return request;
-  const auto from = minuteOfDayMember(*range, "from");
-  const auto to = minuteOfDayMember(*range, "to");
+  const auto from = minuteOfDayMember(*range, "from", kActiveHoursFromBounds);
+  const auto to = minuteOfDayMember(*range, "to", kActiveHoursToBounds);
   if (from && to) request.activeHours = ActiveHours{*from, *to};
   return request;
 }

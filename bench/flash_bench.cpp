@@ -206,7 +206,7 @@ void heldFlashes(Driver& driver, double durationMs, int count, bool justAfterAFr
 
 void testDisplayFlashes(Driver& driver, int count) {
   const json run =
-      runFlashes(driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count);
+      runFlashes(driver, {{"minInterval", 1}, {"maxInterval", 1.1}, {"testMode", true}}, count);
   report("in test display, scheduled", 550, run["flashes"]);
   printLateness(run["timers"], medianFrameMs(run["flashes"]));
 }

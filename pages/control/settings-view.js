@@ -2,12 +2,13 @@
 // remembering of the settings), the start-at-login switch and the message file.
 import { invoke } from "../shared/event.js";
 import { sendConfig } from "./display-config.js";
-import { byId, isOn, setSwitch } from "./dom.js";
+import { byId, isOn, setSwitch, showRowNote } from "./dom.js";
 import { appendRows, listChanged } from "./messages-view.js";
 import { followRunning, isRunning } from "./power.js";
 import { wireScreenChoice } from "./screen-choice.js";
 import { forgetRemembered, keepCurrent, saveRemembered } from "./settings-store.js";
-import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table.js";
+import { settingValue, settingValues, takeAll, takeChange } from "./setting-values.js";
+import { SETTINGS, watchSetting, writeSetting } from "./settings-table.js";
 import {
   CAP_TEXT,
   appendMessages,
@@ -22,21 +23,8 @@ import {
 let autostartChanges = Promise.resolve();
 let autostartClicks = 0;
 
-// The French note under the start-at-login row; an empty text removes it.
 function showAutostartNote(switchEl, text) {
-  const row = switchEl.closest(".row");
-  let note = row.nextElementSibling?.classList.contains("row-note") ? row.nextElementSibling : null;
-  if (text === "") {
-    note?.remove();
-    return;
-  }
-  if (!note) {
-    note = document.createElement("p");
-    note.className = "row-note";
-    note.setAttribute("role", "alert");
-    row.after(note);
-  }
-  note.textContent = text;
+  showRowNote(switchEl.closest(".row"), text);
 }
 
 // A change that fails leaves the switch as the system really has it, and says why.
@@ -133,22 +121,16 @@ function importOutcome(added, leftOut) {
 }
 
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);
-const remembering = () => readSetting(settingNamed("rememberSettings"));
-
-function currentValues() {
-  const values = {};
-  for (const setting of SETTINGS) values[setting.name] = readSetting(setting);
-  return values;
-}
+const remembering = () => settingValue(settingNamed("rememberSettings"));
 
 function remember() {
-  saveRemembered(currentValues(), isRunning());
+  saveRemembered(settingValues(), isRunning());
 }
 
 // Asks the native side to hold the field's combination; "indisponible" under the field when the
 // system refuses it (the previous one is released either way).
 export async function holdShortcut() {
-  const shortcut = readSetting(settingNamed("pauseShortcut"));
+  const shortcut = settingValue(settingNamed("pauseShortcut"));
   let held = false;
   try {
     ({ held } = await invoke("plugin:power|set_shortcut", { shortcut }));
@@ -160,7 +142,8 @@ export async function holdShortcut() {
 }
 
 function settingChanged(setting) {
-  keepCurrent(currentValues());
+  if (!takeChange(setting)) return;
+  keepCurrent(settingValues());
   if (setting.inConfig) sendConfig();
   if (setting.name === "pauseShortcut") holdShortcut();
   if (remembering()) {
@@ -178,7 +161,8 @@ function wireSettings(given) {
     writeSetting(setting, value);
     watchSetting(setting, () => settingChanged(setting));
   }
-  keepCurrent(currentValues());
+  takeAll();
+  keepCurrent(settingValues());
   followRunning(() => {
     if (remembering()) remember();
   });

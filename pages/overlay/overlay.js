@@ -1,12 +1,12 @@
+import { misordered, withinBounds } from "../shared/bounds.js";
 import { invoke, listen } from "../shared/event.js";
 import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
-// Flashes more often than about once a second can trigger seizures in photosensitive people.
-// The interval fields travel as typed (0, empty, negative, inverted while the user edits them),
-// so whatever the configuration holds, no flash starts sooner than this after the last one: the
-// fields' own lower bound. Test flashes keep the same distance.
+// Flashes more often than about once a second can trigger seizures in photosensitive people, so
+// no flash starts sooner than this after the last one, whatever asked for it: the intervals' own
+// lower bound, kept for test flashes too.
 const MIN_GAP_MS = 1000;
 // Anchor of each grid cell as fractions of the viewport: column = index % 3, row = index / 3.
 const COLUMN_X = [0.2, 0.5, 0.8];
@@ -94,8 +94,9 @@ function shownLongEnough(sincePainted, duration) {
 const pick = (list) => list[Math.floor(Math.random() * list.length)];
 
 // What one flash shows, drawn and fixed when it is asked for: a configuration that arrives while
-// it waits or shows does not change it. Null when there is nothing to show.
-function drawFlash(testDisplay) {
+// it waits or shows does not change it. Null when there is nothing to show. A scheduled flash is
+// one the chain started, which a stop takes off the screen; a test display is shown for longer.
+function drawFlash(testDisplay, scheduled) {
   const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
   const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
   if (messages.length === 0 || cells.length === 0) return null;
@@ -105,6 +106,7 @@ function drawFlash(testDisplay) {
     text,
     cell,
     testDisplay,
+    scheduled,
     fontFamily: config.fontFamily,
     fontSize: config.fontSize + "px",
     color: config.color,
@@ -172,16 +174,16 @@ function fitOnScreen() {
 
 // All flashes share the one element, so they take turns: one asked for while another is on
 // screen waits until that one has been hidden, and no loop ever hides a later flash's text.
-let onScreen = false;
+// `shown` is the flash on screen; its `ended` stops its frame loop when a stop hides it early.
+let shown = null;
 let waiting = null;
 
 // A scheduled flash asked for while another already waits is dropped; a test flash takes the
 // waiting one's place unless that is a test flash too, as the user asked for it last.
-function startFlash(testDisplay) {
-  const next = drawFlash(testDisplay);
+function startFlash(testDisplay, scheduled) {
+  const next = drawFlash(testDisplay, scheduled);
   if (next === null) return;
-  if (!onScreen) {
-    onScreen = true;
+  if (shown === null) {
     show(next, null);
   } else if (waiting === null || (testDisplay && !waiting.testDisplay)) {
     waiting = next;
@@ -191,6 +193,8 @@ function startFlash(testDisplay) {
 // Puts the flash on screen and runs its frame loop. `frameTime` is the timestamp of the frame
 // whose callbacks are running, when the flash begins inside one; that frame paints the text.
 function show(next, frameTime) {
+  const flash = { scheduled: next.scheduled, ended: false };
+  shown = flash;
   const style = flashElement.style;
   flashElement.textContent = next.text;
   style.fontFamily = next.fontFamily;
@@ -211,15 +215,14 @@ function show(next, frameTime) {
   let paintedAt = frameTime;
   let previous = frameTime;
   const onFrame = (t) => {
+    if (flash.ended) return;
     if (paintedAt === null) {
       paintedAt = previous = t;
     } else if (t > previous) {
       noteFrameInterval(t - previous);
       previous = t;
       if (shownLongEnough(t - paintedAt, next.duration)) {
-        style.opacity = "0";
-        askDisplayPeriod();
-        showWaiting();
+        hide(flash);
         return;
       }
     }
@@ -228,12 +231,19 @@ function show(next, frameTime) {
   requestAnimationFrame(onFrame);
 }
 
-// Called in the frame that hid the text: that frame paints no text, so the flashes stay apart,
+function hide(flash) {
+  flash.ended = true;
+  flashElement.style.opacity = "0";
+  askDisplayPeriod();
+  showWaiting();
+}
+
+// Called where the text was hidden: the frame after paints no text, so the flashes stay apart,
 // and the waiting one begins in the next. It keeps its place until then, so that one asked for
 // meanwhile cannot begin right after it, closer than the distance between flashes allows.
 function showWaiting() {
   if (waiting === null) {
-    onScreen = false;
+    shown = null;
     return;
   }
   requestAnimationFrame((t) => {
@@ -266,7 +276,7 @@ function onTimer() {
     if (restrictsFlashes(config)) {
       askThenFlash();
     } else {
-      startFlash(config.testMode === true);
+      startFlash(config.testMode === true, true);
     }
   } finally {
     armWait(now);
@@ -278,7 +288,7 @@ function onTimer() {
 function askThenFlash() {
   mayShowScheduledFlash(config).then((allowed) => {
     if (!allowed || timer === null || untilNextFlashAllowed(performance.now()) > 0) return;
-    startFlash(config.testMode === true);
+    startFlash(config.testMode === true, true);
   });
 }
 
@@ -286,7 +296,7 @@ function askThenFlash() {
 function flashNow() {
   const tooSoonBy = untilNextFlashAllowed(performance.now());
   if (tooSoonBy <= 0) {
-    startFlash(true);
+    startFlash(true, false);
   } else if (testFlashTimer === null) {
     testFlashTimer = setTimeout(() => {
       testFlashTimer = null;
@@ -295,15 +305,37 @@ function flashNow() {
   }
 }
 
+// A pause is seen at once: the scheduled flash on screen goes and one waiting its turn is
+// dropped. A test flash the user asked for keeps its time, paused or not.
 function stop() {
-  if (timer === null) return;
-  clearTimeout(timer);
-  timer = null;
+  if (timer !== null) {
+    clearTimeout(timer);
+    timer = null;
+  }
+  if (waiting?.scheduled) waiting = null;
+  if (shown?.scheduled && !shown.ended) hide(shown);
 }
 
 function start() {
   stop();
   armWait(performance.now());
+}
+
+// A member outside its bounds, or intervals out of order, is refused with a console line and the
+// value before it kept: the settings view refuses the same values, so only a stale or foreign
+// sender meets this.
+function takeConfig(payload) {
+  if (payload === null || typeof payload !== "object") return;
+  const next = Object.assign(Object.create(null), config);
+  for (const [name, value] of Object.entries(payload)) {
+    if (withinBounds(name, value)) next[name] = value;
+    else console.warn(`[quilmara] configuration refused: ${name} holds ${JSON.stringify(value)}`);
+  }
+  for (const name of misordered(next)) {
+    console.warn(`[quilmara] configuration refused: ${name} out of order`);
+    next[name] = config[name];
+  }
+  Object.assign(config, next);
 }
 
 const listenOrLog = (event, handler) =>
@@ -312,7 +344,7 @@ const listenOrLog = (event, handler) =>
 // Once it listens, the native side learns it: the control page then gives it the configuration
 // and starts it while the switch is on, at start-up as after its renderer ended.
 Promise.all([
-  listenOrLog("qmr-config", (event) => Object.assign(config, event.payload)),
+  listenOrLog("qmr-config", (event) => takeConfig(event.payload)),
   listenOrLog("qmr-start", start),
   listenOrLog("qmr-stop", stop),
   listenOrLog("qmr-flash-now", flashNow),
