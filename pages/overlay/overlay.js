@@ -249,7 +249,9 @@ function showWaiting() {
   requestAnimationFrame((t) => {
     const next = waiting;
     waiting = null;
-    show(next, t);
+    // A stop in between dropped it.
+    if (next === null) shown = null;
+    else show(next, t);
   });
 }
 

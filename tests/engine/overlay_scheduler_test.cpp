@@ -262,6 +262,28 @@ TEST_F(OverlayTest, StopHidesAScheduledFlashAtOnce) {
   EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "0");
 }
 
+// A pause that comes after one flash was hidden and before the one waiting began drops that one,
+// and leaves the overlay free for the flashes after the next start.
+TEST_F(OverlayTest, StopBetweenTwoFlashesDropsTheOneAboutToBegin) {
+  overlay("(__probe.holdFrames = true, __probe.holdTimers = true)");
+  send({{"qmr-config", {{"minInterval", 1}, {"maxInterval", 1}}}, {"qmr-start", json::object()}});
+  fireTimer();
+  fireTimer();  // a second later: it waits for the first to end
+  ASSERT_EQ(flashCount(), 1);
+  overlay(
+      "(() => { const t = __probe.flashes[0].start; __probe.frame(t + 1); __probe.frame(t + 18);"
+      " return true; })()");
+  ASSERT_EQ(overlay("document.getElementById('flash').style.opacity"), "0");
+  send("qmr-stop");
+  overlay("(__probe.frame(__probe.flashes[0].start + 35), true)");
+  EXPECT_EQ(flashCount(), 1);
+  EXPECT_EQ(overlay("__probe.idle()"), true);
+
+  send("qmr-start");
+  fireTimer();
+  EXPECT_EQ(flashCount(), 2);
+}
+
 // The test flash is the user's own request, shown whether flashing is on or off.
 TEST_F(OverlayTest, StopLeavesATestFlashItsTime) {
   send("qmr-flash-now");
