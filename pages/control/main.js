@@ -15,6 +15,7 @@ import { runSelfUpdate } from "./self-update.js";
 import { loadCurrent, loadRemembered } from "./settings-store.js";
 import { holdShortcut, wireSettingsView } from "./settings-view.js";
 import { loadMessages } from "./store.js";
+import { followTray } from "./tray-note.js";
 
 function showView(id) {
   for (const view of document.querySelectorAll(".view")) {
@@ -44,6 +45,7 @@ async function start() {
   console.log("[quilmara] control ready · backend online");
   holdShortcut();
   listenForPowerRequests();
+  followTray();
 }
 
 start();

@@ -234,13 +234,33 @@ void XSession::stopWindowManager() {
   });
 }
 
+void XSession::startStandaloneTray() {
+  standaloneTray_ = std::make_unique<QProcess>();
+  standaloneTray_->setProcessEnvironment(sessionEnvironment(display_));
+  standaloneTray_->start(
+      "trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+  if (!pollUntil([&] { return trayClaimed(display_); }, 60s)) {
+    throw std::runtime_error("the standalone tray did not claim the tray: trayer " +
+                             fateOf(*standaloneTray_));
+  }
+}
+
+void XSession::stopStandaloneTray() {
+  if (!standaloneTray_) return;
+  standaloneTray_->kill();
+  standaloneTray_->waitForFinished();
+  standaloneTray_.reset();
+  pollUntil([&] { return !trayClaimed(display_); });
+}
+
 void XSession::restartWindowManager() {
   stopWindowManager();
   startWindowManager();
 }
 
 XSession::~XSession() {
-  for (auto* process : {compositor_.get(), windowManager_.get(), server_.get()}) {
+  for (auto* process :
+       {standaloneTray_.get(), compositor_.get(), windowManager_.get(), server_.get()}) {
     if (!process) continue;
     process->kill();
     process->waitForFinished();

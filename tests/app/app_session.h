@@ -100,13 +100,17 @@ class XSession {
   void stopWindowManager();
   // Without a tray, the manager still draws frames and answers Alt+F4 but takes no tray icons.
   void startWindowManager(bool withTray = true);
+  // A tray of its own beside a window manager without one, as a panel started after it brings
+  // (trayer); returns once it has claimed the tray.
+  void startStandaloneTray();
+  void stopStandaloneTray();
 
  private:
   XSession();
 
   std::string display_;
   std::unique_ptr<QTemporaryDir> noTrayConfig_, serverFiles_;
-  std::unique_ptr<QProcess> server_, windowManager_, compositor_;
+  std::unique_ptr<QProcess> server_, windowManager_, compositor_, standaloneTray_;
 };
 
 // The session every test of this binary shares.
