@@ -122,6 +122,9 @@ const EDGE_MARGIN = 16;
 // frame that shows it, hence a bounded number of them.
 const SIZE_STEP = 1.05;
 const SIZE_MEASURES = 12;
+// No smaller: below about half a pixel the engine lays lines out with no height, so that any text
+// would seem to fit and show nothing. A text that fits at no larger size is shown at this one.
+const MIN_FONT_PX = 1;
 
 // The box the text takes on screen: the element's own box and, for a glyph wider than a line,
 // the text itself.
@@ -154,32 +157,41 @@ function stepsGuess(box, room) {
   return Math.max(1, Math.ceil(-Math.log(ratio) / Math.log(SIZE_STEP)));
 }
 
-// After the guess, its neighbour on the unknown side, which usually settles it; then halving
-// between the most steps known too large and the fewest known to fit, or doubling while none fit.
-function nextSteps(steps, tooLarge, fitting, firstMeasure) {
-  if (fitting === null) return firstMeasure ? steps + 1 : steps * 2;
-  if (firstMeasure) return steps - 1;
-  return Math.floor((tooLarge + fitting.steps) / 2);
+// Outward from the guess in strides that double, towards larger text while it fits and smaller
+// while it does not; once it has been found both too large and fitting, halving the steps left
+// unknown, between `fewest` and `most`.
+function nextSteps(steps, fits, stride, bisecting, fewest, most) {
+  if (bisecting) return Math.floor((fewest + most) / 2);
+  return Math.min(Math.max(fits ? steps - stride : steps + stride, fewest), most);
 }
 
 // Makes the text, too large for `room` at the configured size, as large as it can be and still
 // fit, and returns its box then; the smallest size tried when none fits.
 function shrinkToFit(box, room) {
   const configured = parseFloat(getComputedStyle(flashElement).fontSize);
+  const mostSteps = Math.floor(Math.log(configured / MIN_FONT_PX) / Math.log(SIZE_STEP));
   const setSteps = (steps) => {
     flashElement.style.fontSize = configured / SIZE_STEP ** steps + "px";
   };
   let tooLarge = 0; // the most steps known to leave the text too large
   let fitting = null; // the fewest steps known to fit, with the box they give
-  let steps = stepsGuess(box, room);
   let measured = box;
-  for (let measures = 1; measures <= SIZE_MEASURES; measures++) {
+  let steps = Math.min(stepsGuess(box, room), mostSteps);
+  let bisecting = false;
+  let previousFits = null;
+  for (let measures = 0, stride = 1; measures < SIZE_MEASURES && steps > 0; measures++) {
     setSteps(steps);
     measured = textBox();
-    if (fitsIn(measured, room)) fitting = { steps, box: measured };
+    const fits = fitsIn(measured, room);
+    if (fits) fitting = { steps, box: measured };
     else tooLarge = steps;
-    if (fitting?.steps === tooLarge + 1) break;
-    steps = nextSteps(steps, tooLarge, fitting, measures === 1);
+    const fewest = tooLarge + 1;
+    const most = fitting === null ? mostSteps : fitting.steps - 1;
+    if (fewest > most) break;
+    bisecting ||= previousFits !== null && fits !== previousFits;
+    previousFits = fits;
+    steps = nextSteps(steps, fits, stride, bisecting, fewest, most);
+    stride *= 2;
   }
   if (fitting === null) return measured;
   setSteps(fitting.steps);

@@ -199,11 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"OneGlyphWiderThanTheMonitor_1366x768", 1366, 768, "W", 2000, Lines::Either, true}),
     ByName());
 
-// A text far over the message cap, stored before the cap existed: still shown, whole, and found
-// its size in bounded time.
+// A text far over the message cap, stored before the cap existed: still shown, whole, and its
+// size found in bounded time: the largest that fits, or else the smallest the page draws (1 px;
+// smaller, lines take no height and nothing shows). The engine may lay so long a text out a few
+// pixels wider than its lines even then, but on the monitor.
 class FitHuge : public Fit {};
 
-TEST_P(FitHuge, IsShownWholeAtTheLargestSizeThatFits) {
+TEST_P(FitHuge, IsShownWholeAtTheLargestSizeThatFitsOrTheSmallestDrawn) {
   const FitCase& c = GetParam();
   holdTimers();
   send({{"qmr-config",
@@ -217,12 +219,20 @@ TEST_P(FitHuge, IsShownWholeAtTheLargestSizeThatFits) {
   overlay("(setTimeout(() => __probe.fire()), true)");
   waitFor("__probe.flashes.length === 1", std::chrono::seconds(60));
   const json at = placed();
-  EXPECT_GE(at["left"].get<double>(), kMargin - 0.5);
-  EXPECT_LE(at["right"].get<double>(), c.width - kMargin + 0.5);
-  EXPECT_GE(at["top"].get<double>(), kMargin - 0.5);
-  EXPECT_LE(at["bottom"].get<double>(), c.height - kMargin + 0.5);
-  EXPECT_GT(at["fontSize"].get<double>(), 0);
-  EXPECT_FALSE(fitsTenPercentLarger()) << at["fontSize"];
+  EXPECT_GE(at["left"].get<double>(), -0.5);
+  EXPECT_LE(at["right"].get<double>(), c.width + 0.5);
+  EXPECT_GE(at["top"].get<double>(), -0.5);
+  EXPECT_LE(at["bottom"].get<double>(), c.height + 0.5);
+  EXPECT_GT(at["bottom"].get<double>() - at["top"].get<double>(), 100);
+  const double size = at["fontSize"].get<double>();
+  EXPECT_GE(size, 1);
+  if (size >= 1.05) {  // one step above the smallest: it fits, and no larger size would
+    EXPECT_GE(at["left"].get<double>(), kMargin - 0.5);
+    EXPECT_LE(at["right"].get<double>(), c.width - kMargin + 0.5);
+    EXPECT_GE(at["top"].get<double>(), kMargin - 0.5);
+    EXPECT_LE(at["bottom"].get<double>(), c.height - kMargin + 0.5);
+    EXPECT_FALSE(fitsTenPercentLarger()) << size;
+  }
   EXPECT_EQ(overlay("document.getElementById('flash').textContent.length"), c.text.size());
 }
 
