@@ -170,6 +170,7 @@ function nextSteps(steps, fits, stride, bisecting, fewest, most) {
 function shrinkToFit(box, room) {
   const configured = parseFloat(getComputedStyle(flashElement).fontSize);
   const mostSteps = Math.floor(Math.log(configured / MIN_FONT_PX) / Math.log(SIZE_STEP));
+  if (mostSteps < 1) return box; // already as small as text is made
   const setSteps = (steps) => {
     flashElement.style.fontSize = configured / SIZE_STEP ** steps + "px";
   };
@@ -179,7 +180,7 @@ function shrinkToFit(box, room) {
   let steps = Math.min(stepsGuess(box, room), mostSteps);
   let bisecting = false;
   let previousFits = null;
-  for (let measures = 0, stride = 1; measures < SIZE_MEASURES && steps > 0; measures++) {
+  for (let measures = 0, stride = 1; measures < SIZE_MEASURES; measures++) {
     setSteps(steps);
     measured = textBox();
     const fits = fitsIn(measured, room);
