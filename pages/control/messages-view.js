@@ -6,8 +6,10 @@ import { byId } from "./dom.js";
 import { setRunning } from "./power.js";
 import {
   CAP_TEXT,
+  MAX_TEXT_CHARS,
   appendMessages,
   droppedAtLoad,
+  isTooLong,
   makeRecord,
   messages,
   removeMessage,
@@ -156,6 +158,14 @@ function wireRow(row, msg) {
   return edit;
 }
 
+// The refusal of an edit whose text is over the cap; the record keeps the text it had.
+function tooLongText(text) {
+  return (
+    `Un message compte ${MAX_TEXT_CHARS} caractères au plus : le texte saisi en compte ` +
+    `${[...text].length}, le message reste tel qu'il était.`
+  );
+}
+
 // Returns the commit function of the new edit; it runs once, whatever triggers it first.
 function beginEdit(row, msg, onEnd) {
   const editBtn = row.querySelector(".act.edit");
@@ -178,7 +188,9 @@ function beginEdit(row, msg, onEnd) {
     ended = true;
     openEdits.delete(commit);
     const text = trimText(input.value);
-    if (text !== "") msg.text = text;
+    // A text stored before the cap existed may still be committed as it is.
+    const tooLong = text !== trimText(msg.text) && isTooLong(text);
+    if (text !== "" && !tooLong) msg.text = text;
     textEl.textContent = msg.text;
     input.replaceWith(textEl);
     row.classList.remove("editing");
@@ -186,7 +198,7 @@ function beginEdit(row, msg, onEnd) {
     editBtn.title = "Modifier";
     setIcon(editBtn, "pencil");
     onEnd();
-    listChanged();
+    if (listChanged() === null && tooLong) showListStatus(tooLongText(text));
   };
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {

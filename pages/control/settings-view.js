@@ -11,7 +11,9 @@ import { settingValue, settingValues, takeAll, takeChange } from "./setting-valu
 import { SETTINGS, watchSetting, writeSetting } from "./settings-table.js";
 import {
   CAP_TEXT,
+  MAX_TEXT_CHARS,
   appendMessages,
+  isTooLong,
   makeRecord,
   messages,
   roomFor,
@@ -85,18 +87,20 @@ async function exportMessages() {
 }
 
 // Appends, active and in one batch, the file's messages that the list does not hold yet, as
-// many as fit under the list's cap.
+// many as fit under the list's cap; those over a message's cap are counted, not added.
 async function importMessages() {
   try {
     const texts = await invoke("plugin:messages|import");
     if (texts === null) return;
     const known = new Set(messages.map((m) => sameTextKey(m.text)));
     const fresh = [];
+    let tooLong = 0;
     for (const text of texts) {
       const key = sameTextKey(text);
       if (known.has(key)) continue;
       known.add(key);
-      fresh.push(makeRecord(text, true));
+      if (isTooLong(text)) ++tooLong;
+      else fresh.push(makeRecord(text, true));
     }
     const added = fresh.slice(0, roomFor(fresh));
     appendMessages(added);
@@ -106,18 +110,26 @@ async function importMessages() {
       showTransferStatus(fault, true);
       return;
     }
-    showTransferStatus(importOutcome(added.length, fresh.length - added.length));
+    showTransferStatus(importOutcome(added.length, fresh.length - added.length, tooLong));
   } catch (error) {
     showTransferStatus(transferFault(error), true);
   }
 }
 
-function importOutcome(added, leftOut) {
+function importOutcome(added, leftOut, tooLong) {
   const addedText =
     added === 0 ? "Aucun message ajouté" : counted(added, "message ajouté", "messages ajoutés");
-  if (leftOut === 0) return added === 0 ? "Aucun nouveau message" : addedText;
-  const left = counted(leftOut, "laissé de côté", "laissés de côté");
-  return `${addedText}, ${left} : la liste est limitée à ${CAP_TEXT}.`;
+  if (leftOut === 0 && tooLong === 0) return added === 0 ? "Aucun nouveau message" : addedText;
+  const parts = [addedText];
+  if (tooLong > 0) {
+    const long = counted(tooLong, "trop long laissé de côté", "trop longs laissés de côté");
+    parts.push(`${long} (${MAX_TEXT_CHARS} caractères au plus)`);
+  }
+  if (leftOut > 0) {
+    const left = counted(leftOut, "laissé de côté", "laissés de côté");
+    parts.push(`${left} : la liste est limitée à ${CAP_TEXT}`);
+  }
+  return parts.join(", ") + ".";
 }
 
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);

@@ -118,10 +118,15 @@ function drawFlash(testDisplay, scheduled) {
 // Room kept free between a flash's text and the monitor's edges, in CSS pixels; the text's
 // stroke and shadow reach a little past its box.
 const EDGE_MARGIN = 16;
-// A text too tall for the monitor even wrapped is made smaller; each try shrinks it a little more
-// than the measure says, so that rounding cannot keep it just too big.
-const SHRINK_SLACK = 0.98;
-const SHRINK_TRIES = 8;
+// A text too large for the monitor even wrapped is shown at the configured size divided by this
+// ratio as few times as it takes to fit, found by measuring: wrapped text takes fewer lines as it
+// gets smaller, so no single ratio of boxes tells the size. Each measure lays the text out in the
+// frame that shows it, hence a bounded number of them.
+const SIZE_STEP = 1.05;
+const SIZE_MEASURES = 12;
+// No smaller: below about half a pixel the engine lays lines out with no height, so that any text
+// would seem to fit and show nothing. A text that fits at no larger size is shown at this one.
+const MIN_FONT_PX = 1;
 
 // The box the text takes on screen: the element's own box and, for a glyph wider than a line,
 // the text itself.
@@ -137,6 +142,8 @@ function textBox() {
   return { left, top, right, bottom, width: right - left, height: bottom - top };
 }
 
+const fitsIn = (box, room) => box.width <= room.width && box.height <= room.height;
+
 // How far a span from `start` to `end` must move to lie within the margins of `size`.
 function inward(start, end, size) {
   if (start < EDGE_MARGIN) return EDGE_MARGIN - start;
@@ -144,27 +151,74 @@ function inward(start, end, size) {
   return 0;
 }
 
+// How many steps below the configured size the text probably fits, from its box at that size:
+// wrapped text grows in height with the square of its size (more lines, each taller), a glyph
+// wider than a line in width with the size.
+function stepsGuess(box, room) {
+  const ratio = Math.min(Math.sqrt(room.height / box.height), room.width / box.width);
+  return Math.max(1, Math.ceil(-Math.log(ratio) / Math.log(SIZE_STEP)));
+}
+
+// Outward from the guess in strides that double, towards larger text while it fits and smaller
+// while it does not; once it has been found both too large and fitting, halving the steps left
+// unknown, between `fewest` and `most`.
+function nextSteps(steps, fits, stride, bisecting, fewest, most) {
+  if (bisecting) return Math.floor((fewest + most) / 2);
+  return Math.min(Math.max(fits ? steps - stride : steps + stride, fewest), most);
+}
+
+// Makes the text, too large for `room` at the configured size, as large as it can be and still
+// fit, and returns its box then; the smallest size tried when none fits.
+function shrinkToFit(box, room) {
+  const configured = parseFloat(getComputedStyle(flashElement).fontSize);
+  const mostSteps = Math.floor(Math.log(configured / MIN_FONT_PX) / Math.log(SIZE_STEP));
+  if (mostSteps < 1) return box; // already as small as text is made
+  const setSteps = (steps) => {
+    flashElement.style.fontSize = configured / SIZE_STEP ** steps + "px";
+  };
+  let tooLarge = 0; // the most steps known to leave the text too large
+  let fitting = null; // the fewest steps known to fit, with the box they give
+  let measured = box;
+  let steps = Math.min(stepsGuess(box, room), mostSteps);
+  let bisecting = false;
+  let previousFits = null;
+  for (let measures = 0, stride = 1; measures < SIZE_MEASURES; measures++) {
+    setSteps(steps);
+    measured = textBox();
+    const fits = fitsIn(measured, room);
+    if (fits) fitting = { steps, box: measured };
+    else tooLarge = steps;
+    const fewest = tooLarge + 1;
+    const most = fitting === null ? mostSteps : fitting.steps - 1;
+    if (fewest > most) break;
+    bisecting ||= previousFits !== null && fits !== previousFits;
+    previousFits = fits;
+    steps = nextSteps(steps, fits, stride, bisecting, fewest, most);
+    stride *= 2;
+  }
+  if (fitting === null) return measured;
+  setSteps(fitting.steps);
+  return fitting.box;
+}
+
 // Keeps the whole text on the monitor: wider than the monitor, it is wrapped onto lines as wide as
-// the monitor allows; still too tall, it is made smaller; then the box moves inward from its
-// cell's anchor just as far as the margins need. Called with the text and styles in place.
+// the monitor allows, breaking a word longer than a line anywhere; still too tall, it is made as
+// large as fits; then the box moves inward from its cell's anchor just as far as the margins need.
+// Called with the text and styles in place.
 function fitOnScreen() {
   const style = flashElement.style;
   style.whiteSpace = style.width = style.transform = "";
-  const roomWidth = Math.max(innerWidth - 2 * EDGE_MARGIN, 1);
-  const roomHeight = Math.max(innerHeight - 2 * EDGE_MARGIN, 1);
+  const room = {
+    width: Math.max(innerWidth - 2 * EDGE_MARGIN, 1),
+    height: Math.max(innerHeight - 2 * EDGE_MARGIN, 1),
+  };
   let box = textBox();
-  if (box.width > roomWidth) {
+  if (box.width > room.width) {
     style.whiteSpace = "normal";
-    style.width = roomWidth + "px";
+    style.width = room.width + "px";
     box = textBox();
   }
-  for (let tries = 0; tries < SHRINK_TRIES; tries++) {
-    if (box.width <= roomWidth && box.height <= roomHeight) break;
-    const size = parseFloat(getComputedStyle(flashElement).fontSize);
-    const scale = Math.min(roomWidth / box.width, roomHeight / box.height) * SHRINK_SLACK;
-    style.fontSize = size * scale + "px";
-    box = textBox();
-  }
+  if (!fitsIn(box, room)) box = shrinkToFit(box, room);
   const dx = inward(box.left, box.right, innerWidth);
   const dy = inward(box.top, box.bottom, innerHeight);
   if (dx !== 0 || dy !== 0) {
