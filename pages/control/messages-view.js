@@ -153,20 +153,26 @@ function wireRow(row, msg) {
   editBtn.addEventListener("mousedown", (event) => {
     if (commitEdit) event.preventDefault();
   });
-  editBtn.addEventListener("click", () => (commitEdit ? commitEdit() : edit()));
+  editBtn.addEventListener("click", () => (commitEdit ? commitEdit(CONFIRMED) : edit()));
   row.querySelector(".act.del").addEventListener("click", () => deleteMessage(row, msg));
   return edit;
 }
 
-// The refusal of an edit whose text is over the cap; the record keeps the text it had.
-function tooLongText(text) {
-  return (
-    `Un message compte ${MAX_TEXT_CHARS} caractères au plus : le texte saisi en compte ` +
-    `${[...text].length}, le message reste tel qu'il était.`
-  );
+// The refusal of an edit whose text is over the cap: the field stays open with the text while
+// the user confirmed it, so that nothing typed is lost; an edit left otherwise keeps the text the
+// record had.
+function tooLongText(text, stillOpen) {
+  const count =
+    `Un message compte ${MAX_TEXT_CHARS} caractères au plus : ` +
+    `le texte saisi en compte ${[...text].length}`;
+  return stillOpen ? `${count}.` : `${count}, le message reste tel qu'il était.`;
 }
 
-// Returns the commit function of the new edit; it runs once, whatever triggers it first.
+// What Enter and the confirm button pass to an edit's commit function.
+const CONFIRMED = true;
+
+// Returns the commit function of the new edit; it runs once, whatever triggers it first, but a
+// confirmed text over the cap leaves the field open.
 function beginEdit(row, msg, onEnd) {
   const editBtn = row.querySelector(".act.edit");
   const textEl = row.querySelector(".msg-text");
@@ -183,13 +189,18 @@ function beginEdit(row, msg, onEnd) {
   textEl.replaceWith(input);
 
   let ended = false;
-  const commit = () => {
+  const commit = (confirmed = false) => {
     if (ended) return;
-    ended = true;
-    openEdits.delete(commit);
     const text = trimText(input.value);
     // A text stored before the cap existed may still be committed as it is.
     const tooLong = text !== trimText(msg.text) && isTooLong(text);
+    input.toggleAttribute("aria-invalid", tooLong);
+    if (tooLong && confirmed) {
+      showListStatus(tooLongText(text, true));
+      return;
+    }
+    ended = true;
+    openEdits.delete(commit);
     if (text !== "" && !tooLong) msg.text = text;
     textEl.textContent = msg.text;
     input.replaceWith(textEl);
@@ -198,18 +209,18 @@ function beginEdit(row, msg, onEnd) {
     editBtn.title = "Modifier";
     setIcon(editBtn, "pencil");
     onEnd();
-    if (listChanged() === null && tooLong) showListStatus(tooLongText(text));
+    if (listChanged() === null && tooLong) showListStatus(tooLongText(text, false));
   };
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
       event.preventDefault();
-      commit();
+      commit(CONFIRMED);
     } else if (event.key === "Escape") {
       input.value = msg.text;
       commit();
     }
   });
-  input.addEventListener("blur", commit);
+  input.addEventListener("blur", () => commit());
   input.focus();
   input.select();
   openEdits.add(commit);
