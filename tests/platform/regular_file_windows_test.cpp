@@ -101,6 +101,11 @@ TEST(RegularFile, ALinkIsRefusedWhenAskedAndFollowedOtherwise) {
   if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), 0)) {
     GTEST_SKIP() << "this system makes no symbolic links here (error " << GetLastError() << ")";
   }
+  // Wine 8 makes the link but neither follows it nor opens it as a link.
+  std::error_code error;
+  if (!fs::is_symlink(link, error) || !fs::is_regular_file(link, error)) {
+    GTEST_SKIP() << "this system does not follow the symbolic link it made";
+  }
   EXPECT_EQ(readRegularFile(utf8(link), 100, Links::Refuse).kind, FileKind::Link);
   EXPECT_EQ(fileKind(utf8(link), Links::Refuse).kind, FileKind::Link);
   const FileRead followed = readRegularFile(utf8(link), 100, Links::Follow);
