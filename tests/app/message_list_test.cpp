@@ -328,4 +328,15 @@ TEST(MessageList, FilesToImportThatAreNoRegularFilesAreRefusedAndHoldNothingUp) 
       << "the copy was not written";
 }
 
+// The import waits on its dialog on a thread of its own lane: a quit meanwhile closes the dialog
+// and ends as any quit does.
+TEST(MessageList, AQuitWhileTheImportDialogIsOpenEndsTheProgram) {
+  DebuggedApp run;
+  x().clickSetting(run.control, run.page, "#import-msgs");
+  ASSERT_TRUE(pollUntil([] { return x().findWindow("Importer des messages").has_value(); }));
+  run.app.terminate();
+  EXPECT_EQ(run.app.waitForExit(), 128 + SIGTERM) << run.app.errors();
+  EXPECT_FALSE(x().findWindow("Importer des messages").has_value());
+}
+
 }  // namespace
