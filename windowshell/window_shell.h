@@ -103,8 +103,6 @@ class WindowShell : public QObject, public ProcessControl {
  private:
   void createWindows();
   void onLoopReady();
-  // A message box for a failure the user must see, when there is a desktop to show it on.
-  void tellUser(const std::string& message) const;
   std::string dataFolder() const;
 
   const config::Configuration& config_;

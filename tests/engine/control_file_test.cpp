@@ -5,9 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "control_fixture.h"
 
@@ -382,6 +387,27 @@ TEST_F(ControlFileTest, CancellingADialogDoesNothing) {
   }
   EXPECT_EQ(state(), before);
   EXPECT_EQ(sent(), json::array());
+}
+
+// A FIFO chosen for the export is refused in French, and stays a FIFO: the dialog first asks
+// whether to replace what is there, and the user says yes.
+TEST_F(ControlFileTest, AnExportToAFifoIsRefusedInFrench) {
+  load(R"([{"id":"a","text":"Un","active":true}])");
+  const QString fifo = folder_.filePath("export.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QTimer confirm;  // the question runs a loop of its own, inside the dialog's Enter
+  QObject::connect(&confirm, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  confirm.start(50);
+  EXPECT_EQ(transfer("export-msgs", fifo),
+            "Le fichier n'a pas pu être enregistré : ce n'est pas un fichier ordinaire (tube, "
+            "périphérique ou socket).");
+  struct stat status {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace
