@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                   return text;
                 }(),
                 35, Lines::Several, true},
-        FitCase{"OneGlyphWiderThanTheMonitor_1366x768", 1366, 768, "W", 2000, Lines::Either, true}),
+        FitCase{"OneGlyphWiderThanTheMonitor_320x240", 320, 240, "W", 400, Lines::Either, true}),
     ByName());
 
 // A text far over the message cap, stored before the cap existed: still shown, whole, and its
