@@ -405,6 +405,13 @@ Point XSession::clickSetting(const std::string& controlWindow, PageDebugger& pag
   return point;
 }
 
+void XSession::typeSetting(const std::string& controlWindow, PageDebugger& page,
+                           const std::string& selector, const char* text) const {
+  clickSetting(controlWindow, page, selector);
+  tool({"xdotool", "key", "ctrl+a", "type", text});
+  tool({"xdotool", "key", "Tab"});
+}
+
 void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {
   constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
   constexpr int kMinIntervalX = 333, kIntervalY = 138;

@@ -87,6 +87,9 @@ class XSession {
   // and clicks its centre with the pointer; returns that centre, in the window's pixels.
   Point clickSetting(const std::string& controlWindow, PageDebugger& page,
                      const std::string& selector) const;
+  // Clicks that settings field, types `text` over what it holds and leaves it with Tab.
+  void typeSetting(const std::string& controlWindow, PageDebugger& page,
+                   const std::string& selector, const char* text) const;
   // Sets a flash every second, shown for about half a second (test mode), and comes back to the
   // messages view; flashing itself stays as it was.
   void flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const;

@@ -195,11 +195,8 @@ TEST(Pause, AFirstStartWithResumeFlashes) {
   EXPECT_TRUE(pollUntil([&] { return showsRunning(app.pid()); }));
 }
 
-// Types `text` into the settings field that `selector` names, as a person does.
 void typeSetting(DebuggedApp& run, const std::string& selector, const char* text) {
-  x().clickSetting(run.control, run.page, selector);
-  x().tool({"xdotool", "key", "ctrl+a", "type", text});
-  x().tool({"xdotool", "key", "Tab"});
+  x().typeSetting(run.control, run.page, selector, text);
 }
 
 // Each flash asks for the next a second after it began and shows for 1.5 s: the next one always

@@ -12,9 +12,7 @@ using namespace apptest;
 using nlohmann::json;
 
 void typeSetting(DebuggedApp& run, const std::string& selector, const char* text) {
-  x().clickSetting(run.control, run.page, selector);
-  x().tool({"xdotool", "key", "ctrl+a", "type", text});
-  x().tool({"xdotool", "key", "Tab"});
+  x().typeSetting(run.control, run.page, selector, text);
 }
 
 // The note under the row of the field that `selector` names, or null.
