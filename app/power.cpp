@@ -26,12 +26,22 @@ const char* wordOf(PowerRequest request) {
 
 }  // namespace
 
-std::string powerMenuText(bool running) {
-  return running ? "Mettre en pause" : "Activer les messages";
+namespace {
+
+std::string textIn(const Language* language, std::string_view key) {
+  if (language) return language->text(key);
+  static const pages::Catalogue reference(pages::kReferenceLanguage);
+  return reference.text(key);
 }
 
-std::string trayTooltip(bool running) {
-  return running ? "Quilmara — actif" : "Quilmara — en pause";
+}  // namespace
+
+std::string powerMenuText(const Language* language, bool running) {
+  return textIn(language, running ? "tray.pause" : "tray.resume");
+}
+
+std::string trayTooltip(const Language* language, bool running) {
+  return textIn(language, running ? "tray.tooltip.running" : "tray.tooltip.paused");
 }
 
 Power::Power() : shortcut_(GlobalShortcut::create([this] { request(PowerRequest::Toggle); })) {}
@@ -95,8 +105,8 @@ void Power::showInTray() const {
   if (!app_) return;
   windowshell::Tray* tray = app_->tray(kTrayId);
   if (!tray) return;
-  tray->setMenuText("power", powerMenuText(running()));
-  tray->setTooltip(trayTooltip(running()));
+  tray->setMenuText("power", powerMenuText(language_, running()));
+  tray->setTooltip(trayTooltip(language_, running()));
   if (app_->config().defaultIcon()) {
     tray->setImage(running() ? *app_->config().defaultIcon() : config::pausedProgramIcon());
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/global_shortcut.h"
+#include "app/language.h"
 #include "app/power_request.h"
 #include "windowshell/commands.h"
 #include "windowshell/window_shell.h"
@@ -24,6 +25,10 @@ class Power {
   // Once the tray icon exists: it shows the state from then on. Follows the control page's
   // renderer from then on.
   void attach(windowshell::AppHandle app);
+  // The tray's texts in this language from then on (French until then).
+  void useLanguage(const Language& language) { language_ = &language; }
+  // Shows the tray's texts again, after a change of language.
+  void relabel() const { showInTray(); }
   // The page's running state, reported once it listens for requests and at each change.
   void reported(bool running);
   // Sent to the page while it listens; kept until it does (before its first report, and while
@@ -49,6 +54,7 @@ class Power {
   void showInTray() const;
 
   std::optional<windowshell::AppHandle> app_;
+  const Language* language_ = nullptr;
   std::optional<bool> running_;
   bool listening_ = false;  // the page has reported since it loaded
   bool restoring_ = false;
@@ -56,9 +62,9 @@ class Power {
   std::unique_ptr<GlobalShortcut> shortcut_;
 };
 
-// The tray's texts for a state.
-std::string powerMenuText(bool running);
-std::string trayTooltip(bool running);
+// The tray's texts for a state, in `language` (French without one).
+std::string powerMenuText(const Language* language, bool running);
+std::string trayTooltip(const Language* language, bool running);
 
 // The commands of the control page's power switch: "plugin:power|report" {running},
 // "plugin:power|set_shortcut" {shortcut} -> {held} and "plugin:power|state_to_restore" ->

@@ -5,6 +5,7 @@
 import { invoke, listen } from "../shared/event.js";
 import { sendCommand, sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
+import { showText, t } from "./i18n.js";
 
 let running = false;
 // The native side sends its requests once it has heard from the page; the page first listens.
@@ -29,7 +30,7 @@ export function setRunning(state) {
   running = state;
   byId("power").setAttribute("aria-checked", String(state));
   const label = byId("power-label");
-  label.textContent = state ? "Actif" : "En pause";
+  showText(label, () => t(state ? "power.label.running" : "power.label.paused"));
   label.classList.toggle("running", state);
   report();
   for (const follower of followers) follower(state);

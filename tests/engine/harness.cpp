@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/control_window.h"
@@ -32,6 +33,11 @@ Shell::Shell() {
   configHome_ = started.configHome;
   config_ = std::make_unique<config::Configuration>(config::Configuration::build());
   power_ = std::make_unique<app::Power>();
+  // French whatever the machine's language: the tests that switch say so.
+  std::filesystem::create_directories(dataFolder());
+  language_ = std::make_unique<app::Language>(dataFolder(), /*pseudoAllowed=*/true);
+  language_->choose("fr");
+  language_->translateQt();
   launch();
 }
 namespace {
@@ -54,8 +60,12 @@ void Shell::stop() {
 void Shell::launch() {
   console_.clear();
   loaded_.clear();
-  std::vector<windowshell::Facility> facilities = app::facilities(*config_);
+  std::vector<windowshell::Facility> facilities = app::facilities(
+      *config_, [this](std::string_view key, const pages::TextParams& params) {
+        return language_->text(key, params);
+      });
   facilities.push_back(app::powerFacility(*power_));
+  facilities.push_back(app::languageFacility(*language_));
   shell_ = std::make_unique<windowshell::WindowShell>(
       *config_, facilities,
       windowshell::Hooks{.setup =
@@ -64,6 +74,7 @@ void Shell::launch() {
                                // No tray here: the page is never told that one is missing.
                                app::followMissingTray(app);
                                power_->attach(app);
+                               app::followLanguage(app, *language_);
                              },
                          .windowEvent = app::interceptClose,
                          .editingMenu = app::editingMenuTexts(),
