@@ -47,7 +47,8 @@ std::optional<Problem> notPrivate(const QByteArray& folder) {
   if (status.st_uid != ::geteuid()) {
     const std::string owner = std::to_string(status.st_uid), self = std::to_string(::geteuid());
     return Problem{"it belongs to user " + owner + ", not to this user (" + self + ")",
-                   "start.socketFolder.otherOwner", {{"owner", owner}, {"self", self}}};
+                   "start.socketFolder.otherOwner",
+                   {{"owner", owner}, {"self", self}}};
   }
   if ((status.st_mode & 077) != 0) {
     return Problem{"other users have access to it", "start.socketFolder.shared"};

@@ -44,7 +44,9 @@ std::string preferenceFileIn(const std::string& dataFolder) {
 std::string systemLanguage() {
   const QStringList languages = QLocale::system().uiLanguages();
   const QString first = languages.isEmpty() ? QLocale::system().name() : languages.first();
-  return first.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower()
+  return first.section(QLatin1Char('-'), 0, 0)
+      .section(QLatin1Char('_'), 0, 0)
+      .toLower()
       .toStdString();
 }
 
@@ -58,7 +60,8 @@ std::string startLanguage(const std::string& dataFolder) {
 Language::Language(std::string dataFolder, bool pseudoAllowed)
     : preferenceFile_(preferenceFileIn(dataFolder)), pseudoAllowed_(pseudoAllowed) {
   const std::string kept = keptLanguage(preferenceFile_);
-  chosen_ = !kept.empty() && (hasCatalogue(kept) || (pseudoAllowed_ && kept == pages::kPseudoLanguage));
+  chosen_ =
+      !kept.empty() && (hasCatalogue(kept) || (pseudoAllowed_ && kept == pages::kPseudoLanguage));
   useCatalogue(chosen_ ? kept : startLanguage(dataFolder));
 }
 
@@ -135,9 +138,9 @@ void Language::translateQt() {
   const std::string language = code();
   if (language == "en" || language == pages::kPseudoLanguage) return;  // Qt's own texts are English
   const QString name = QStringLiteral("qtbase_") + QString::fromStdString(language);
-  const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                               QCoreApplication::applicationDirPath() +
-                                   QStringLiteral("/translations")};
+  const QStringList folders = {
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+      QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
   for (const QString& folder : folders) {
     if (qtTranslator_->load(name, folder)) {
       QCoreApplication::installTranslator(qtTranslator_.get());

@@ -75,9 +75,8 @@ int main(int argc, char** argv) {
     withPower.push_back(app::languageFacility(language));
     windowshell::WindowShell shell(
         configuration, withPower,
-        {.setup = [&power, &language](windowshell::AppHandle app) {
-           app::setup(app, power, language);
-         },
+        {.setup = [&power,
+                   &language](windowshell::AppHandle app) { app::setup(app, power, language); },
          .windowEvent = app::onWindowEvent,
          .editingMenu = app::editingMenuTexts(),
          .closingEvent = app::kClosingEvent,

@@ -18,10 +18,10 @@ using Failure = DataFolderError::Failure;
 }  // namespace
 
 DataFolderError::DataFolderError(std::string folder, Failure failure, std::string reason)
-    : std::runtime_error("the data folder " + folder + " " +
-                         (failure == Failure::NotCreated ? "cannot be created"
-                                                         : "cannot be written") +
-                         ": " + reason),
+    : std::runtime_error(
+          "the data folder " + folder + " " +
+          (failure == Failure::NotCreated ? "cannot be created" : "cannot be written") + ": " +
+          reason),
       folder_(std::move(folder)),
       failure_(failure),
       reason_(std::move(reason)) {}

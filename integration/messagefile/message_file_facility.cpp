@@ -204,10 +204,9 @@ windowshell::Facility messageFileFacility(const config::Configuration& config, T
                          [text](const Invocation& inv) { return exportMessages(text, inv); });
             registry.add("plugin:messages|import", RunOn::Dialog,
                          [text](const Invocation& inv) { return importMessages(text, inv); });
-            registry.add("plugin:messages|keep_copy", RunOn::Worker,
-                         [copyPath, text](const Invocation& inv) {
-                           return keepCopy(text, copyPath, inv);
-                         });
+            registry.add(
+                "plugin:messages|keep_copy", RunOn::Worker,
+                [copyPath, text](const Invocation& inv) { return keepCopy(text, copyPath, inv); });
             registry.add("plugin:messages|read_copy", RunOn::Worker,
                          [copyPath](const Invocation&) { return readCopy(copyPath); });
           }};

@@ -22,9 +22,13 @@ let pluralRules = new Intl.PluralRules(locale);
 const rendered = new Map(); // element -> render(): texts shown again after a change
 const followers = [];
 
-// The languages a user may choose, as {code, name}, each named in its own language.
+// The languages a user may choose, as {code, name}, each named in its own language: the
+// reference first, then the others in the order of their codes.
 export const languages = () =>
-  Object.keys(CATALOGUES).map((code) => ({ code, name: CATALOGUES[code]["language.name"] }));
+  [REFERENCE, ...Object.keys(CATALOGUES).filter((code) => code !== REFERENCE)].map((code) => ({
+    code,
+    name: CATALOGUES[code]["language.name"],
+  }));
 
 export const currentLanguage = () => language;
 export const currentLocale = () => locale;

@@ -14,8 +14,8 @@ namespace {
 using namespace apptest;
 
 // The program with its control page open to the debugger, under `environment`.
-struct Run {
-  explicit Run(const std::optional<std::string>& home = std::nullopt,
+struct Started {
+  explicit Started(const std::optional<std::string>& home = std::nullopt,
                const QStringList& environment = {})
       : port(PageDebugger::freePort()),
         app(home, QStringList{PageDebugger::environment(port)} + environment),
@@ -70,12 +70,14 @@ std::string trayToolTip(App& app) {
 
 // Chooses `code` in the settings view's drop-down, as a change of its value does.
 void chooseLanguage(PageDebugger& page, const std::string& code) {
-  page.evaluate("(() => { document.getElementById('to-settings').click();"
-                " const s = document.getElementById('language'); s.value = '" + code + "';"
-                " s.dispatchEvent(new Event('change', { bubbles: true })); return true; })()");
-  ASSERT_TRUE(pollUntil([&] {
-    return page.evaluate("document.documentElement.dataset.texts") == code;
-  }));
+  page.evaluate(
+      "(() => { document.getElementById('to-settings').click();"
+      " const s = document.getElementById('language'); s.value = '" +
+      code +
+      "';"
+      " s.dispatchEvent(new Event('change', { bubbles: true })); return true; })()");
+  ASSERT_TRUE(
+      pollUntil([&] { return page.evaluate("document.documentElement.dataset.texts") == code; }));
 }
 
 std::string shown(PageDebugger& page, const std::string& id) {
@@ -84,7 +86,7 @@ std::string shown(PageDebugger& page, const std::string& id) {
 }
 
 TEST(Language, TheDropDownRenamesBothViewsTheTrayMenuAndItsToolTipWithoutARestart) {
-  Run run;
+  Started run;
   EXPECT_EQ(trayMenuAsOpened(run.app), "Afficher Quilmara | Activer les messages | Quitter");
   EXPECT_EQ(trayToolTip(run.app), "Quilmara — en pause");
   EXPECT_EQ(shown(run.page, "add-msg"), "Ajouter");
@@ -113,7 +115,7 @@ TEST(Language, TheDropDownRenamesBothViewsTheTrayMenuAndItsToolTipWithoutARestar
 TEST(Language, TheChoiceIsKeptAcrossStartsWithRememberingOff) {
   std::string home;
   {
-    Run first;
+    Started first;
     home = first.app.home();
     ASSERT_EQ(first.page.evaluate(
                   "document.getElementById('remember-settings').getAttribute('aria-checked')"),
@@ -122,8 +124,9 @@ TEST(Language, TheChoiceIsKeptAcrossStartsWithRememberingOff) {
     quitFromTheMenu(first.app);
     ASSERT_EQ(first.app.waitForExit(), 0) << first.app.errors();
   }
-  Run next(home);
-  EXPECT_TRUE(pollUntil([&] { return next.page.evaluate("document.documentElement.dataset.texts") == "en"; }));
+  Started next(home);
+  EXPECT_TRUE(pollUntil(
+      [&] { return next.page.evaluate("document.documentElement.dataset.texts") == "en"; }));
   EXPECT_EQ(shown(next.page, "add-msg"), "Add");
   EXPECT_EQ(next.page.evaluate("document.getElementById('language').value"), "en");
   EXPECT_EQ(trayMenuAsOpened(next.app), "Show Quilmara | Switch messages on | Quit");
@@ -149,10 +152,9 @@ TEST(Language, AFirstStartFollowsTheSystemsLanguageWhereThereIsACatalogue) {
         Case{"de_DE.UTF-8", "fr", "Ajouter", "Afficher Quilmara | Activer les messages | Quitter",
              "Je suis en excellente santé"}}) {
     SCOPED_TRACE(c.lang);
-    Run run(std::nullopt, {QString("LANG=") + c.lang});
-    EXPECT_TRUE(pollUntil([&] {
-      return run.page.evaluate("document.documentElement.dataset.texts") == c.texts;
-    }));
+    Started run(std::nullopt, {QString("LANG=") + c.lang});
+    EXPECT_TRUE(pollUntil(
+        [&] { return run.page.evaluate("document.documentElement.dataset.texts") == c.texts; }));
     EXPECT_EQ(shown(run.page, "add-msg"), c.add);
     EXPECT_EQ(run.page.evaluate("document.querySelector('#msg-list .msg-text').textContent"),
               c.firstMessage);

@@ -4,8 +4,7 @@
 // pseudo-language (every French text 40 % longer, in brackets), the geometry of the real engine
 // must show no control's text outside its box or wrapped onto a second line, no row's label under
 // its control, and nothing outside the window.
-#include <QGuiApplication>
-#include <QScreen>
+#include <QString>
 #include <QWidget>
 #include <string>
 
@@ -27,12 +26,23 @@ constexpr const char* kFitProblems = R"js(
   };
   const name = (e) => e.id ? `#${e.id}` :
       `${e.tagName.toLowerCase()}.${[...e.classList].join('.')} "${e.textContent.trim().slice(0, 30)}"`;
-  // The lines a text takes: distinct tops of its line boxes.
+  // The lines a text takes: its boxes, grouped while they overlap from top to bottom.
   const lines = (e) => {
     const range = document.createRange();
     range.selectNodeContents(e);
-    return new Set([...range.getClientRects()].filter((r) => r.width > 0)
-        .map((r) => Math.round(r.top))).size;
+    const boxes = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0)
+        .sort((a, b) => a.top - b.top);
+    let count = 0;
+    let bottom = -Infinity;
+    for (const box of boxes) {
+      if (box.top >= bottom - 1) {
+        ++count;
+        bottom = box.bottom;
+      } else {
+        bottom = Math.max(bottom, box.bottom);
+      }
+    }
+    return count;
   };
   const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5;
   const root = document.querySelector(ROOT);
@@ -43,7 +53,8 @@ constexpr const char* kFitProblems = R"js(
       problems.push(`${name(e)} leaves the window (${Math.round(r.left)} to ${Math.round(r.right)})`);
     }
     const display = getComputedStyle(e).display;
-    const boxed = e.matches('button, select, .btn, .shortcut-field, input[type=number]');
+    // (What the user types into a field is theirs, not a text of the language.)
+    const boxed = e.matches('button, select, .btn, .shortcut-field');
     if (boxed && display !== 'inline' && e.scrollWidth > e.clientWidth + 1) {
       problems.push(`${name(e)}: its text is ${e.scrollWidth} px wide in a ${e.clientWidth} px box`);
     }
@@ -101,9 +112,10 @@ class ControlFitTest : public ControlTest, public ::testing::WithParamInterface<
   static json problems(const std::string& root) {
     std::string body = kFitProblems;
     body.replace(body.find("ROOT"), 4, json(root).dump());
-    page("await document.fonts.ready;"
-         "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
-         "return true;");
+    page(
+        "await document.fonts.ready;"
+        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+        "return true;");
     return page(body);
   }
 
@@ -113,9 +125,13 @@ class ControlFitTest : public ControlTest, public ::testing::WithParamInterface<
 
 TEST_P(ControlFitTest, EveryTextFitsInBothViewsAndTheDialog) {
   SCOPED_TRACE(std::string(GetParam().language) + " at " + std::to_string(scale_));
+  // The scale asked for is the one the page is drawn at (100 %, or 150 % under the ctest entry
+  // that sets QT_SCALE_FACTOR).
+  EXPECT_EQ(page("return devicePixelRatio;"),
+            qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
   EXPECT_EQ(problems("#view-messages"), json::array()) << "messages view";
   page("click(row(0).querySelector('.act.del')); return true;");
-  waitPage("!$('#confirm-modal').hidden");
+  waitPage("!document.getElementById('confirm-modal').hidden");
   EXPECT_EQ(problems("#confirm-modal"), json::array()) << "dialog";
   page("click($('#confirm-cancel')); click($('#to-settings')); return true;");
   // With its notes: a refused value, a failed start at login is not provoked here.
@@ -124,12 +140,26 @@ TEST_P(ControlFitTest, EveryTextFitsInBothViewsAndTheDialog) {
   page("type($('#duration'), '12'); return true;");
 }
 
+// The checks see what they look for: a button's text far too long, and a label that runs under
+// its row's control.
+TEST_P(ControlFitTest, TheChecksSeeATextThatDoesNotFit) {
+  if (GetParam().language != std::string("fr")) GTEST_SKIP() << "once is enough";
+  page(
+      "click($('#to-settings'));"
+      "$('#export-msgs').textContent = 'Exporter '.repeat(12);"
+      "$('#autostart').closest('.row').querySelector('.row-text').style.minWidth = '480px';"
+      "return true;");
+  const std::string text = problems("#view-settings").dump();
+  EXPECT_NE(text.find("#export-msgs"), std::string::npos) << text;
+  EXPECT_NE(text.find("#autostart leaves the window"), std::string::npos) << text;
+  load(std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ControlFitTest,
                          ::testing::Values(Case{"fr"}, Case{"en"}, Case{"qps"}),
-                         [](const auto& info) {
-                           return std::string(info.param.language == std::string("qps")
-                                                  ? "pseudo"
-                                                  : info.param.language);
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           const std::string code = param.param.language;
+                           return code == "qps" ? std::string("pseudo") : code;
                          });
 
 }  // namespace

@@ -47,7 +47,7 @@ class ControlLanguageTest : public ControlTest {
 
 TEST_F(ControlLanguageTest, TheDropDownOffersEachLanguageInItsOwnName) {
   EXPECT_EQ(page("return [...$('#language').options].map((o) => [o.value, o.textContent]);"),
-            json({{"en", "English"}, {"fr", "Français"}}));
+            json::parse(R"([["fr", "Français"], ["en", "English"]])"));
   EXPECT_EQ(page("return $('#language').value;"), "fr");
   EXPECT_EQ(shown("label[for=language]"), "Langue");
   // At the top of the settings view: the first row of its first group.
@@ -74,7 +74,8 @@ TEST_F(ControlLanguageTest, ChoosingEnglishChangesBothViewsAtOnce) {
       {"#test-now", "text", "Test"},
       {"#test-now", "title", "Show a message now"},
       {"#add-msg", "text", "Add"},
-      {".foot", "text", "Results vary from person to person · Not a substitute for medical advice."},
+      {".foot", "text",
+       "Results vary from person to person · Not a substitute for medical advice."},
       {"li.msg .act.edit", "title", "Edit"},
       {"li.msg .act.del", "aria-label", "Delete"},
       {".modal-title", "text", "Delete?"},
@@ -94,7 +95,8 @@ TEST_F(ControlLanguageTest, ChoosingEnglishChangesBothViewsAtOnce) {
   // No French word is left in either view.
   const json texts = page(
       "return [...document.querySelectorAll('#app *')].filter((e) => e.children.length === 0)"
-      ".map((e) => e.textContent.trim()).filter((t) => t !== '' && !/^(Je |Les |Mon |Chaque )/.test(t));");
+      ".map((e) => e.textContent.trim()).filter((t) => t !== '' && !/^(Je |Les |Mon |Chaque "
+      ")/.test(t));");
   for (const auto& text : texts) {
     for (const char* french : {"Réglages", "Ajouter", "Tester", "Général", "Écran", "au total",
                                "Mémoriser", "à la connexion", "Supprimer"}) {

@@ -60,8 +60,8 @@ void Shell::stop() {
 void Shell::launch() {
   console_.clear();
   loaded_.clear();
-  std::vector<windowshell::Facility> facilities = app::facilities(
-      *config_, [this](std::string_view key, const pages::TextParams& params) {
+  std::vector<windowshell::Facility> facilities =
+      app::facilities(*config_, [this](std::string_view key, const pages::TextParams& params) {
         return language_->text(key, params);
       });
   facilities.push_back(app::powerFacility(*power_));
@@ -78,7 +78,8 @@ void Shell::launch() {
                              },
                          .windowEvent = app::interceptClose,
                          .editingMenu = app::editingMenuTexts(),
-                         .closingEvent = app::kClosingEvent});
+                         .closingEvent = app::kClosingEvent,
+                         .dataFolderRefusal = {}});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;
