@@ -1,5 +1,6 @@
 // Process entry: builds the configuration, registers the facilities, runs the window shell.
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   windowshell::chooseRendering();
   QApplication application(argc, argv);
   language.translateQt();
+  // The web engine takes its locale once, when it starts: the time fields show 24-hour or 12-hour
+  // times as the language of this start writes them.
+  QLocale::setDefault(QLocale(QString::fromStdString(language.locale())));
   try {
     // A later start on the same data folder only passes its request to the running program.
     std::vector<std::string> arguments;

@@ -4,6 +4,7 @@
 // a first start follows the system's language where there is a catalogue for it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/app/app_session.h"
@@ -16,7 +17,7 @@ using namespace apptest;
 // The program with its control page open to the debugger, under `environment`.
 struct Started {
   explicit Started(const std::optional<std::string>& home = std::nullopt,
-               const QStringList& environment = {})
+                   const QStringList& environment = {})
       : port(PageDebugger::freePort()),
         app(home, QStringList{PageDebugger::environment(port)} + environment),
         control(startedControlWindow(app)),
@@ -28,41 +29,47 @@ struct Started {
   PageDebugger page;
 };
 
+// The text of the newest line of standard error that begins with `prefix`, once a line newer
+// than those there were before `act()` has come.
+std::string newestLineAfter(App& app, const std::string& prefix, const std::function<void()>& act) {
+  const auto count = [&] {
+    const std::string errors = app.errors();
+    std::size_t n = 0;
+    for (std::size_t at = errors.find(prefix); at != std::string::npos;
+         at = errors.find(prefix, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  // What the program wrote before may still be on its way: it is counted once it settled.
+  pollUntil([&] { return false; }, 300ms);
+  const std::size_t before = count();
+  act();
+  if (!pollUntil([&] { return count() > before; })) return "";
+  const std::string errors = app.errors();
+  const std::size_t start = errors.rfind(prefix) + prefix.size();
+  return errors.substr(start, errors.find('\n', start) - start);
+}
+
 // The tray menu's entries as the menu showed them on opening, joined with " | ".
 std::string trayMenuAsOpened(App& app) {
-  const std::size_t before = app.errors().size();
-  const std::string menu = openTrayMenu(app.pid());
+  std::string menu;
+  const std::string line =
+      newestLineAfter(app, "quilmara.tray: menu shown: ", [&] { menu = openTrayMenu(app.pid()); });
   EXPECT_FALSE(menu.empty());
-  std::string line;
-  pollUntil([&] {
-    const std::string errors = app.errors();
-    const std::size_t at = errors.find("quilmara.tray: menu shown: ", before);
-    if (at == std::string::npos) return false;
-    const std::size_t start = at + std::string("quilmara.tray: menu shown: ").size();
-    line = errors.substr(start, errors.find('\n', start) - start);
-    return true;
-  });
   if (!menu.empty()) chooseMenuEntry(menu, kShowEntry, kTrayEntries);
   return line;
 }
 
 // The tool tip as it showed under the pointer resting on the icon.
 std::string trayToolTip(App& app) {
-  const std::size_t before = app.errors().size();
   const auto icon = trayIcon(app.pid());
   EXPECT_TRUE(icon.has_value());
   if (!icon) return "";
   x().tool({"xdotool", "mousemove", "0", "0"});
-  x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(*icon), "10", "10",
-            "mousemove_relative", "2", "2"});
-  std::string line;
-  pollUntil([&] {
-    const std::string errors = app.errors();
-    const std::size_t at = errors.find("quilmara.tray: tool tip shown: ", before);
-    if (at == std::string::npos) return false;
-    const std::size_t start = at + std::string("quilmara.tray: tool tip shown: ").size();
-    line = errors.substr(start, errors.find('\n', start) - start);
-    return true;
+  const std::string line = newestLineAfter(app, "quilmara.tray: tool tip shown: ", [&] {
+    x().tool({"xdotool", "mousemove", "--window", QString::fromStdString(*icon), "10", "10",
+              "mousemove_relative", "2", "2"});
   });
   x().tool({"xdotool", "mousemove", "0", "0"});
   return line;

@@ -1,6 +1,7 @@
 #include "tests/engine/harness.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <filesystem>
@@ -38,6 +39,8 @@ Shell::Shell() {
   language_ = std::make_unique<app::Language>(dataFolder(), /*pseudoAllowed=*/true);
   language_->choose("fr");
   language_->translateQt();
+  // As the program does before its engine starts.
+  QLocale::setDefault(QLocale(QString::fromStdString(language_->locale())));
   launch();
 }
 namespace {
