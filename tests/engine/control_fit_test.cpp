@@ -77,6 +77,17 @@ constexpr const char* kFitProblems = R"js(
   return problems;
 )js";
 
+// What does not fit in the element that `root` selects, once the page has painted.
+json problems(const std::string& root) {
+  std::string body = kFitProblems;
+  body.replace(body.find("ROOT"), 4, json(root).dump());
+  ControlTest::page(
+      "await document.fonts.ready;"
+      "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+      "return true;");
+  return ControlTest::page(body);
+}
+
 struct Case {
   const char* language;
 };
@@ -109,16 +120,6 @@ class ControlFitTest : public ControlTest, public ::testing::WithParamInterface<
     window.setMaximumSize(maximum_);
   }
 
-  static json problems(const std::string& root) {
-    std::string body = kFitProblems;
-    body.replace(body.find("ROOT"), 4, json(root).dump());
-    page(
-        "await document.fonts.ready;"
-        "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
-        "return true;");
-    return page(body);
-  }
-
   double scale_ = 1;
   QSize size_, minimum_, maximum_;
 };
@@ -140,10 +141,18 @@ TEST_P(ControlFitTest, EveryTextFitsInBothViewsAndTheDialog) {
   page("type($('#duration'), '12'); return true;");
 }
 
-// The checks see what they look for: a button's text far too long, and a label that runs under
-// its row's control.
-TEST_P(ControlFitTest, TheChecksSeeATextThatDoesNotFit) {
-  if (GetParam().language != std::string("fr")) GTEST_SKIP() << "once is enough";
+INSTANTIATE_TEST_SUITE_P(Languages, ControlFitTest,
+                         ::testing::Values(Case{"fr"}, Case{"en"}, Case{"qps"}),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           const std::string code = param.param.language;
+                           return code == "qps" ? std::string("pseudo") : code;
+                         });
+
+// The checks see what they look for: a button's text far too long, and a row whose label pushes
+// its control out of the window.
+using ControlFitCheckTest = ControlTest;
+
+TEST_F(ControlFitCheckTest, SeesATextThatDoesNotFit) {
   page(
       "click($('#to-settings'));"
       "$('#export-msgs').textContent = 'Exporter '.repeat(12);"
@@ -154,13 +163,6 @@ TEST_P(ControlFitTest, TheChecksSeeATextThatDoesNotFit) {
   EXPECT_NE(text.find("#autostart leaves the window"), std::string::npos) << text;
   load(std::nullopt);
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, ControlFitTest,
-                         ::testing::Values(Case{"fr"}, Case{"en"}, Case{"qps"}),
-                         [](const ::testing::TestParamInfo<Case>& param) {
-                           const std::string code = param.param.language;
-                           return code == "qps" ? std::string("pseudo") : code;
-                         });
 
 }  // namespace
 }  // namespace control_test
