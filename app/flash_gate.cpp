@@ -1,11 +1,16 @@
 #include "app/flash_gate.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace app {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
+constexpr int kDaysPerWeek = 7;
+// Longer than anyone is away; keeps a number typed into the field within what seconds can hold.
+constexpr double kLongestIdleMinutes = 366.0 * kMinutesPerDay;
 
 std::optional<int> number(std::string_view digits, int below) {
   if (digits.size() != 2) return std::nullopt;
@@ -21,6 +26,27 @@ std::optional<int> minuteOfDayMember(const nlohmann::json& range, const char* na
   return minuteOfDay(it->get_ref<const std::string&>());
 }
 
+// [7 bools], Monday first; anything else is every day.
+std::optional<std::array<bool, 7>> daysMember(const nlohmann::json& range) {
+  const auto it = range.find("days");
+  if (it == range.end() || !it->is_array() || it->size() != kDaysPerWeek) return std::nullopt;
+  std::array<bool, 7> days{};
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if (!(*it)[day].is_boolean()) return std::nullopt;
+    days[day] = (*it)[day].get<bool>();
+  }
+  return days;
+}
+
+std::optional<std::chrono::seconds> idleLimitMember(const nlohmann::json& args) {
+  const auto it = args.find("idleMinutes");
+  if (it == args.end() || !it->is_number()) return std::nullopt;
+  const double minutes = it->get<double>();
+  if (!(minutes > 0)) return std::nullopt;
+  const auto seconds = std::lround(std::min(minutes, kLongestIdleMinutes) * 60);
+  return std::chrono::seconds(std::max(seconds, 1L));
+}
+
 }  // namespace
 
 bool withinActiveHours(ActiveHours hours, int localMinute) {
@@ -29,11 +55,40 @@ bool withinActiveHours(ActiveHours hours, int localMinute) {
   return localMinute >= hours.from || localMinute < hours.to;
 }
 
-bool mayShowScheduledFlash(const FlashConditions& conditions) {
-  if (conditions.pauseInFullScreen && conditions.fullScreenInFront) return false;
-  if (conditions.activeHours && !withinActiveHours(*conditions.activeHours, conditions.localMinute))
-    return false;
-  return true;
+bool withinActiveTime(const ActiveHours& hours, LocalTime now) {
+  if (!withinActiveHours(hours, now.minute)) return false;
+  const bool afterMidnight = hours.from > hours.to && now.minute < hours.to;
+  const int startDay =
+      afterMidnight ? (now.weekday + kDaysPerWeek - 1) % kDaysPerWeek : now.weekday;
+  return hours.days[startDay];
+}
+
+FlashHold scheduledFlashHold(const FlashConditions& conditions) {
+  if (conditions.locked) return FlashHold::Locked;
+  if (conditions.idleLimit && conditions.idleFor >= *conditions.idleLimit) return FlashHold::Idle;
+  if (conditions.respectDoNotDisturb && conditions.doNotDisturb) return FlashHold::DoNotDisturb;
+  if (conditions.activeHours && !withinActiveTime(*conditions.activeHours, conditions.now))
+    return FlashHold::OutsideHours;
+  if (conditions.pauseInFullScreen && conditions.fullScreenInFront) return FlashHold::FullScreen;
+  return FlashHold::None;
+}
+
+std::string_view holdWords(FlashHold hold) {
+  switch (hold) {
+    case FlashHold::None:
+      return "";
+    case FlashHold::Locked:
+      return "écran verrouillé";
+    case FlashHold::Idle:
+      return "inactif";
+    case FlashHold::DoNotDisturb:
+      return "ne pas déranger";
+    case FlashHold::OutsideHours:
+      return "hors des plages horaires";
+    case FlashHold::FullScreen:
+      return "plein écran";
+  }
+  return "";
 }
 
 std::optional<int> minuteOfDay(std::string_view text) {
@@ -46,7 +101,7 @@ std::optional<int> minuteOfDay(std::string_view text) {
   return *hour * 60 + *minute;
 }
 
-int localMinuteOfDay(std::time_t moment) {
+LocalTime localTimeAt(std::time_t moment) {
   std::tm local{};
 #ifdef _WIN32
   localtime_s(&local, &moment);
@@ -54,7 +109,9 @@ int localMinuteOfDay(std::time_t moment) {
   tzset();  // a time zone changed since the last call counts now
   localtime_r(&moment, &local);
 #endif
-  return (local.tm_hour * 60 + local.tm_min) % kMinutesPerDay;
+  // tm_wday counts from Sunday.
+  return {(local.tm_wday + kDaysPerWeek - 1) % kDaysPerWeek,
+          (local.tm_hour * 60 + local.tm_min) % kMinutesPerDay};
 }
 
 FlashRequest readFlashRequest(const nlohmann::json& args) {
@@ -62,11 +119,17 @@ FlashRequest readFlashRequest(const nlohmann::json& args) {
   if (!args.is_object()) return request;
   const auto pause = args.find("pauseInFullScreen");
   request.pauseInFullScreen = pause != args.end() && pause->is_boolean() && pause->get<bool>();
+  const auto respect = args.find("respectDoNotDisturb");
+  request.respectDoNotDisturb =
+      respect != args.end() && respect->is_boolean() && respect->get<bool>();
+  request.idleLimit = idleLimitMember(args);
   const auto range = args.find("activeHours");
   if (range == args.end() || !range->is_object()) return request;
   const auto from = minuteOfDayMember(*range, "from");
   const auto to = minuteOfDayMember(*range, "to");
-  if (from && to) request.activeHours = ActiveHours{*from, *to};
+  if (!from || !to) return request;
+  request.activeHours = ActiveHours{*from, *to};
+  if (const auto days = daysMember(*range)) request.activeHours->days = *days;
   return request;
 }
 

@@ -56,13 +56,13 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
                    FlashConditions conditions;
                    conditions.pauseInFullScreen = request.pauseInFullScreen;
                    conditions.activeHours = request.activeHours;
-                   conditions.localMinute = localMinuteOfDay(std::time(nullptr));
+                   conditions.now = localTimeAt(std::time(nullptr));
                    // Asked only while the switch is on: nothing is watched otherwise.
                    if (request.pauseInFullScreen && placement->covered()) {
                      conditions.fullScreenInFront =
                          windowshell::fullScreenWindowCovers(*placement->covered());
                    }
-                   return mayShowScheduledFlash(conditions);
+                   return scheduledFlashHold(conditions) == FlashHold::None;
                  });
   followOverlay(app);
 }

@@ -13,7 +13,7 @@ export async function mayShowScheduledFlash(config) {
       pauseInFullScreen: config.pauseInFullScreen === true,
       activeHours:
         config.activeHours === true
-          ? { from: config.activeHoursFrom, to: config.activeHoursTo }
+          ? { from: config.activeHoursFrom, to: config.activeHoursTo, days: config.activeDays }
           : null,
     });
     return answer === true;

@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"PauseInFullScreen", "click($('#pause-fullscreen'))", "pauseInFullScreen", true},
         Change{"ActiveHours", "click($('#active-hours'))", "activeHours", true},
         Change{"HoursFrom", "type($('#hours-from'), '22:00')", "activeHoursFrom", "22:00"},
-        Change{"EmptiedHoursTo", "type($('#hours-to'), '')", "activeHoursTo", ""}),
+        Change{"EmptiedHoursTo", "type($('#hours-to'), '')", "activeHoursTo", ""},
+        Change{"SundayOff", "click($('#active-days [data-day=\"6\"]'))", "activeDays",
+               json({true, true, true, true, true, true, false})},
+        Change{"MondayOffByItsLetter", "click($('#active-days [data-day=\"0\"]').closest('label'))",
+               "activeDays", json({false, true, true, true, true, true, true})}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ControlSettingsTest, TheScreenChoiceIsToldToTheNativeSideAndNotSentToTheOverlay) {
@@ -145,6 +149,10 @@ TEST_F(ControlSettingsTest, TheDocumentHoldsTheInitialValuesOfTheSettingsTable) 
         case 'positions':
           return [...el.querySelectorAll('input[type="checkbox"]')]
             .sort((a, b) => Number(a.dataset.pos) - Number(b.dataset.pos))
+            .map((box) => box.hasAttribute('checked'));
+        case 'days':
+          return [...el.querySelectorAll('input[type="checkbox"]')]
+            .sort((a, b) => Number(a.dataset.day) - Number(b.dataset.day))
             .map((box) => box.hasAttribute('checked'));
         default: return `unknown type ${setting.type}`;
       }

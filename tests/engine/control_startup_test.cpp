@@ -12,7 +12,7 @@ const json kDefaultActive = {true, true, true, true, true, false, false};
 const json kConfigKeys = {"messages",      "minInterval",       "maxInterval", "durationMs",
                           "positions",     "fontSize",          "color",       "outline",
                           "testMode",      "pauseInFullScreen", "activeHours", "activeHoursFrom",
-                          "activeHoursTo", "fontFamily"};
+                          "activeHoursTo", "activeDays",        "fontFamily"};
 
 json startupConfig(const json& messages) {
   return {{"messages", messages},
@@ -28,6 +28,7 @@ json startupConfig(const json& messages) {
           {"activeHours", false},
           {"activeHoursFrom", "08:00"},
           {"activeHoursTo", "22:00"},
+          {"activeDays", {true, true, true, true, true, true, true}},
           {"fontFamily", "\"Times New Roman\", serif"}};
 }
 
