@@ -30,8 +30,10 @@ std::string powerMenuText(bool running) {
   return running ? "Mettre en pause" : "Activer les messages";
 }
 
-std::string trayTooltip(bool running) {
-  return running ? "Quilmara — actif" : "Quilmara — en pause";
+std::string trayTooltip(bool running, std::string_view held) {
+  if (!running) return "Quilmara — en pause";
+  if (held.empty()) return "Quilmara — actif";
+  return "Quilmara — en attente : " + std::string(held);
 }
 
 Power::Power() : shortcut_(GlobalShortcut::create([this] { request(PowerRequest::Toggle); })) {}
@@ -49,6 +51,7 @@ void Power::attach(windowshell::AppHandle app) {
 }
 
 void Power::reported(bool running) {
+  if (running_ != running) held_.clear();
   running_ = running;
   listening_ = true;
   restoring_ = false;
@@ -62,6 +65,14 @@ void Power::request(PowerRequest request) {
   } else {
     pending_.push_back(request);
   }
+}
+
+// The control page shows it next to the power switch (event qmr-hold {reason}).
+void Power::held(std::string_view words) {
+  if (!running() || words == held_) return;
+  held_ = words;
+  showInTray();
+  if (app_) app_->emitTo(kControlLabel, "qmr-hold", json{{"reason", held_}});
 }
 
 // The tray keeps showing the state the page had meanwhile.
@@ -96,7 +107,7 @@ void Power::showInTray() const {
   windowshell::Tray* tray = app_->tray(kTrayId);
   if (!tray) return;
   tray->setMenuText("power", powerMenuText(running()));
-  tray->setTooltip(trayTooltip(running()));
+  tray->setTooltip(trayTooltip(running(), held_));
   if (app_->config().defaultIcon()) {
     tray->setImage(running() ? *app_->config().defaultIcon() : config::pausedProgramIcon());
   }

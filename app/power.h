@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/global_shortcut.h"
@@ -40,6 +41,10 @@ class Power {
   // text holds none. False when the text is no combination or the system refuses it.
   bool holdShortcut(const std::string& text);
 
+  // Why the overlay's last scheduled flash was held back, in the user's words; "" once one was
+  // let through. Shown while flashing is on; a change of the running state forgets it.
+  void held(std::string_view words);
+
   // The state the tray shows: paused until the page says otherwise.
   bool running() const { return running_.value_or(false); }
 
@@ -50,6 +55,7 @@ class Power {
 
   std::optional<windowshell::AppHandle> app_;
   std::optional<bool> running_;
+  std::string held_;
   bool listening_ = false;  // the page has reported since it loaded
   bool restoring_ = false;
   std::vector<PowerRequest> pending_;
@@ -58,7 +64,7 @@ class Power {
 
 // The tray's texts for a state.
 std::string powerMenuText(bool running);
-std::string trayTooltip(bool running);
+std::string trayTooltip(bool running, std::string_view held = "");
 
 // The commands of the control page's power switch: "plugin:power|report" {running},
 // "plugin:power|set_shortcut" {shortcut} -> {held} and "plugin:power|state_to_restore" ->

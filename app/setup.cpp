@@ -17,7 +17,7 @@ void setup(windowshell::AppHandle app, Power& power) {
     placement->update();
     announceMonitorChange(app);
   });
-  addOverlayCommands(app, placement);
+  addOverlayCommands(app, placement, power);
   createTrayIcon(app, power);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);

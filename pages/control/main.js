@@ -5,6 +5,7 @@ import { sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
 import { showMessages, wireMessagesView } from "./messages-view.js";
 import {
+  followHold,
   followOverlay,
   listenForPowerRequests,
   stateToRestore,
@@ -35,6 +36,7 @@ async function start() {
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
 
   followOverlay();
+  followHold();
   showMessages();
   sendConfig();
   // Flashing that was on before the page's renderer ended goes on; at a start, flashing that was

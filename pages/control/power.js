@@ -25,8 +25,22 @@ function report() {
   );
 }
 
+// Why flashing waits, as the native side found it when the last flash was due ("" once one was
+// let through): shown while the switch is on.
+function showHold(reason) {
+  byId("hold-reason").textContent =
+    running && typeof reason === "string" && reason !== "" ? `en attente : ${reason}` : "";
+}
+
+export function followHold() {
+  listen("qmr-hold", (event) => showHold(event.payload?.reason)).catch((error) =>
+    console.error("[quilmara] reasons for waiting not heard:", error),
+  );
+}
+
 export function setRunning(state) {
   running = state;
+  showHold("");
   byId("power").setAttribute("aria-checked", String(state));
   const label = byId("power-label");
   label.textContent = state ? "Actif" : "En pause";

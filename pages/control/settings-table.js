@@ -26,6 +26,9 @@ export const SETTINGS = [
   { name: "activeHoursFrom", control: "hours-from", type: "time", initial: "08:00", remembered: true, inConfig: true },
   { name: "activeHoursTo", control: "hours-to", type: "time", initial: "22:00", remembered: true, inConfig: true },
   { name: "activeDays", control: "active-days", type: "days", initial: [true, true, true, true, true, true, true], remembered: true, inConfig: true },
+  { name: "pauseWhenIdle", control: "pause-idle", type: "switch", initial: false, remembered: true, inConfig: true },
+  { name: "idleMinutes", control: "idle-minutes", type: "number", initial: 5, remembered: true, inConfig: true },
+  { name: "respectDoNotDisturb", control: "respect-dnd", type: "switch", initial: true, remembered: true, inConfig: true },
   // The native side places the overlay: the choice is told to it, never sent to the overlay page.
   { name: "screen", control: "screen", type: "screen", initial: "", remembered: true, inConfig: false },
   { name: "pauseShortcut", control: "pause-shortcut", type: "shortcut", initial: "Ctrl+Alt+Shift+P", remembered: true, inConfig: false },

@@ -1,5 +1,5 @@
 import { invoke, listen } from "../shared/event.js";
-import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate.js";
+import { mayShowScheduledFlash } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
@@ -263,11 +263,7 @@ function onTimer() {
   timer = null;
   // A flash that throws on a malformed configuration must not end the chain.
   try {
-    if (restrictsFlashes(config)) {
-      askThenFlash();
-    } else {
-      startFlash(config.testMode === true);
-    }
+    askThenFlash();
   } finally {
     armWait(now);
   }

@@ -438,6 +438,9 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
   QDir().mkpath(folder + "/runtime");
   QFile::setPermissions(folder + "/runtime",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // No bus unless a test gives one: the desktop's own would answer for its screen saver and its
+  // "do not disturb", and hold flashes that a test waits for.
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/runtime/no-bus");
   env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
   env.insert("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
   for (const auto& entry : extraEnvironment) {

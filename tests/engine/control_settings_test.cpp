@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"SundayOff", "click($('#active-days [data-day=\"6\"]'))", "activeDays",
                json({true, true, true, true, true, true, false})},
         Change{"MondayOffByItsLetter", "click($('#active-days [data-day=\"0\"]').closest('label'))",
-               "activeDays", json({false, true, true, true, true, true, true})}),
+               "activeDays", json({false, true, true, true, true, true, true})},
+        Change{"PauseWhenIdle", "click($('#pause-idle'))", "pauseWhenIdle", true},
+        Change{"IdleMinutes", "type($('#idle-minutes'), '12')", "idleMinutes", 12},
+        Change{"DoNotDisturbIgnored", "click($('#respect-dnd'))", "respectDoNotDisturb", false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ControlSettingsTest, TheScreenChoiceIsToldToTheNativeSideAndNotSentToTheOverlay) {

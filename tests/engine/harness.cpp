@@ -18,8 +18,8 @@ namespace {
 
 // The pages' commands of the application, without placing any window: the overlay covers no
 // monitor, so a scheduled flash is never paused for a full-screen window here.
-void withOverlayCommands(windowshell::AppHandle app) {
-  app::addOverlayCommands(app, std::make_shared<app::OverlayPlacement>(app));
+void withOverlayCommands(windowshell::AppHandle app, app::Power& power) {
+  app::addOverlayCommands(app, std::make_shared<app::OverlayPlacement>(app), power);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void Shell::launch() {
       *config_, facilities,
       windowshell::Hooks{.setup =
                              [this](windowshell::AppHandle app) {
-                               withOverlayCommands(app);
+                               withOverlayCommands(app, *power_);
                                power_->attach(app);
                              },
                          .windowEvent = app::interceptClose,

@@ -1,6 +1,6 @@
 // Scheduled flashes under the active hours and days and the full-screen pause: the overlay asks
-// the native side once per scheduled flash while a setting restricts flashes; a refused flash is
-// skipped, never painted and never kept for later, and the chain goes on. Test flashes never ask.
+// the native side once per scheduled flash; a refused flash is skipped, never painted and never
+// kept for later, and the chain goes on. Test flashes never ask.
 #include <cstdio>
 #include <ctime>
 
