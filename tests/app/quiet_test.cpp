@@ -1,5 +1,6 @@
-// Flashing waits while the user is away, while the screen saver runs and while the desktop is
-// told not to disturb, with the real program on the private X server and a private session bus:
+// Flashing waits while the user is away, while the screen is locked or its saver runs and while
+// the desktop is told not to disturb, with the real program on the private X server and private
+// session and system buses:
 // each condition holds scheduled flashes and says why next to the power switch, and flashes come
 // back by themselves once it ends. One program start serves every case.
 #include <gtest/gtest.h>
@@ -47,19 +48,20 @@ bool flashShown(const std::string& overlay) {
   return magenta > 30;
 }
 
-// A notification server on the private bus that offers Inhibited (notification_service.cpp).
-class NotificationServer {
+// One yes-or-no of a desktop service on a private bus (bus_flag_service.cpp).
+class BusFlagService {
  public:
-  explicit NotificationServer(const PrivateBus& bus) {
+  BusFlagService(const PrivateBus& bus, const QStringList& serves) {
     process_.setProcessEnvironment(bus.environment());
-    process_.start(QUILMARA_NOTIFICATION_SERVICE, {});
-    EXPECT_TRUE(said("ready"));
+    process_.start(QUILMARA_BUS_FLAG_SERVICE,
+                   QStringList{QString::fromStdString(bus.address())} << serves);
+    EXPECT_TRUE(said("ready")) << process_.readAllStandardError().toStdString();
   }
-  ~NotificationServer() {
+  ~BusFlagService() {
     process_.closeWriteChannel();
     if (!process_.waitForFinished(5000)) process_.kill();
   }
-  void inhibit(bool on) {
+  void set(bool on) {
     process_.write(on ? "on\n" : "off\n");
     EXPECT_TRUE(said(on ? "on" : "off"));
   }
@@ -79,15 +81,27 @@ class NotificationServer {
   QByteArray printed_;
 };
 
+const QStringList kNotificationServer = {"org.freedesktop.Notifications",
+                                         "/org/freedesktop/Notifications",
+                                         "org.freedesktop.Notifications", "property", "Inhibited"};
+const QStringList kScreenSaverService = {"org.freedesktop.ScreenSaver",
+                                         "/org/freedesktop/ScreenSaver",
+                                         "org.freedesktop.ScreenSaver", "method", "GetActive"};
+const QStringList kLoginManager = {"org.freedesktop.login1", "/org/freedesktop/login1/session/auto",
+                                   "org.freedesktop.login1.Session", "property", "LockedHint"};
+
 // One program for the whole binary: started on its own bus, flashing every second.
 struct Session {
   Session()
       : bus(home.path().toStdString()),
-        notifications(bus),
+        systemBus(home.path().toStdString()),
+        notifications(bus, kNotificationServer),
+        login(systemBus, kLoginManager),
         port(PageDebugger::freePort()),
         app(home.path().toStdString(),
             QStringList{PageDebugger::environment(port),
-                        "QUILMARA_TEST_IDLE_SECONDS=" + QString::number(kIdleSeconds)}
+                        "QUILMARA_TEST_IDLE_SECONDS=" + QString::number(kIdleSeconds),
+                        "DBUS_SYSTEM_BUS_ADDRESS=" + QString::fromStdString(systemBus.address())}
                 << bus.entries()) {
     startedControlWindow(app);
     control = std::make_unique<PageDebugger>(port, "/index.html");
@@ -97,7 +111,11 @@ struct Session {
 
   QTemporaryDir home;
   PrivateBus bus;
-  NotificationServer notifications;
+  PrivateBus systemBus;  // stands for the system's, where the session manager is
+  BusFlagService notifications;
+  BusFlagService login;
+  // Started by its case: until then the program finds no screen saver service.
+  std::unique_ptr<BusFlagService> screenSaver;
   int port;
   App app;
   std::unique_ptr<PageDebugger> control;
@@ -180,8 +198,16 @@ const Quiet kConditions[] = {
      },
      "écran verrouillé"},
     {"GnomeDoNotDisturb", [] { gsettings("false"); }, [] { gsettings("true"); }, "ne pas déranger"},
-    {"NotificationsInhibited", [] { session->notifications.inhibit(true); },
-     [] { session->notifications.inhibit(false); }, "ne pas déranger"},
+    {"NotificationsInhibited", [] { session->notifications.set(true); },
+     [] { session->notifications.set(false); }, "ne pas déranger"},
+    {"ScreenSaverService",
+     [] {
+       session->screenSaver = std::make_unique<BusFlagService>(session->bus, kScreenSaverService);
+       session->screenSaver->set(true);
+     },
+     [] { session->screenSaver->set(false); }, "écran verrouillé"},
+    {"SessionLockedHint", [] { session->login.set(true); }, [] { session->login.set(false); },
+     "écran verrouillé"},
     // No input comes after the switch: the limit passes by itself.
     {"Away", clickIdleSwitch, moveThePointer, "inactif", moveThePointer},
 };
@@ -194,7 +220,8 @@ TEST(Quiet, EachConditionHoldsScheduledFlashesAndSaysWhyUntilItEnds) {
     SCOPED_TRACE(quiet.name);
     holdsUntilItEnds(quiet);
   }
-  // This bus has no screen saver service: not locked, said once however many flashes asked.
+  // Until its case, the bus had no screen saver service: not locked, said once however many
+  // flashes asked.
   const std::string errors = started.app.errors();
   const std::string line = "[quilmara] the screen saver service's state not read";
   const auto first = errors.find(line);
