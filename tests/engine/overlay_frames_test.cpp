@@ -186,7 +186,7 @@ TEST_P(Turns, EachFlashIsPaintedForItsWholeCountAfterThePreviousEnded) {
           {"maxInterval", c.intervalS}}},
         {"qmr-start", json::object()}});
   fireTimer();
-  ASSERT_EQ(flashCount(), 1);
+  waitFor("__probe.flashes.length === 1");  // once the gate has answered
   if (c.testAtMs >= 0) {
     ASSERT_TRUE(runFrames(c.testAtMs).get<bool>());
     send("qmr-flash-now");
