@@ -1,16 +1,15 @@
 #include "app/flash_gate.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "app/setting_bounds.h"
 
 namespace app {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kDaysPerWeek = 7;
-// Longer than anyone is away; keeps a number typed into the field within what seconds can hold.
-constexpr double kLongestIdleMinutes = 366.0 * kMinutesPerDay;
 
 std::optional<int> number(std::string_view digits, int below) {
   if (digits.size() != 2) return std::nullopt;
@@ -20,10 +19,15 @@ std::optional<int> number(std::string_view digits, int below) {
   return value;
 }
 
-std::optional<int> minuteOfDayMember(const nlohmann::json& range, const char* name) {
+// The member as minutes after midnight, when it is a time within `bounds` (earliest, latest).
+std::optional<int> minuteOfDayMember(const nlohmann::json& range, const char* name,
+                                     const std::string_view (&bounds)[2]) {
   const auto it = range.find(name);
   if (it == range.end() || !it->is_string()) return std::nullopt;
-  return minuteOfDay(it->get_ref<const std::string&>());
+  const auto minute = minuteOfDay(it->get_ref<const std::string&>());
+  if (!minute || *minute < minuteOfDay(bounds[0]) || *minute > minuteOfDay(bounds[1]))
+    return std::nullopt;
+  return minute;
 }
 
 // [7 bools], Monday first; anything else is every day.
@@ -42,9 +46,8 @@ std::optional<std::chrono::seconds> idleLimitMember(const nlohmann::json& args) 
   const auto it = args.find("idleMinutes");
   if (it == args.end() || !it->is_number()) return std::nullopt;
   const double minutes = it->get<double>();
-  if (!(minutes > 0)) return std::nullopt;
-  const auto seconds = std::lround(std::min(minutes, kLongestIdleMinutes) * 60);
-  return std::chrono::seconds(std::max(seconds, 1L));
+  if (!(minutes >= kIdleMinutesBounds[0] && minutes <= kIdleMinutesBounds[1])) return std::nullopt;
+  return std::chrono::seconds(std::lround(minutes * 60));
 }
 
 }  // namespace
@@ -125,8 +128,8 @@ FlashRequest readFlashRequest(const nlohmann::json& args) {
   request.idleLimit = idleLimitMember(args);
   const auto range = args.find("activeHours");
   if (range == args.end() || !range->is_object()) return request;
-  const auto from = minuteOfDayMember(*range, "from");
-  const auto to = minuteOfDayMember(*range, "to");
+  const auto from = minuteOfDayMember(*range, "from", kActiveHoursFromBounds);
+  const auto to = minuteOfDayMember(*range, "to", kActiveHoursToBounds);
   if (!from || !to) return request;
   request.activeHours = ActiveHours{*from, *to};
   if (const auto days = daysMember(*range)) request.activeHours->days = *days;

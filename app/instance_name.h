@@ -3,11 +3,26 @@
 
 #include <QLocalServer>
 #include <QString>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace app {
 
-// A place only this user can reach, one per data folder. Throws std::runtime_error, saying what
-// is wrong, when the folder it needs is not this user's own.
+// The folder the socket needs is not a place only this user can reach. what() says why for the
+// log; userText() says it in French, for a user who sees no log.
+class SocketFolderError : public std::runtime_error {
+ public:
+  SocketFolderError(const std::string& log, std::string userText)
+      : std::runtime_error(log), userText_(std::move(userText)) {}
+  const std::string& userText() const { return userText_; }
+
+ private:
+  std::string userText_;
+};
+
+// A place only this user can reach, one per data folder. Throws SocketFolderError when the
+// folder it needs is not this user's own.
 QString instanceServerName(const QString& dataFolder);
 // Who else may open it, as far as the name's place does not already keep them out.
 QLocalServer::SocketOptions instanceServerOptions();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "app/instance_name.h"
@@ -17,31 +18,57 @@ namespace {
 // Socket paths are limited to 107 bytes.
 constexpr qsizetype kMaxSocketPath = 100;
 
-// What keeps `folder` from being a place only this user can reach; "" when nothing does.
-std::string notPrivate(const QByteArray& folder) {
+// What keeps a folder from being a place only this user can reach, for the log and in French.
+struct Problem {
+  std::string log, french;
+};
+
+// What keeps `folder` from being a place only this user can reach; nothing when nothing does.
+std::optional<Problem> notPrivate(const QByteArray& folder) {
   // Opened without following a link, so that what is checked is the folder itself.
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOTDIR || errno == ELOOP) return "it is not a folder (a link or a file)";
-    return platform::systemMessage(errno);
+    if (errno == ENOTDIR || errno == ELOOP) {
+      return Problem{"it is not a folder (a link or a file)",
+                     "ce n'est pas un dossier, mais un lien ou un fichier"};
+    }
+    const std::string reason = platform::systemMessage(errno);
+    return Problem{reason, "il n'a pas pu être ouvert (" + reason + ")"};
   }
   struct stat status {};
   const bool known = ::fstat(fd, &status) == 0;
+  const int error = errno;
   ::close(fd);
-  if (!known) return platform::systemMessage(errno);
-  if (status.st_uid != ::geteuid()) {
-    return "it belongs to user " + std::to_string(status.st_uid) + ", not to this user (" +
-           std::to_string(::geteuid()) + ")";
+  if (!known) {
+    const std::string reason = platform::systemMessage(error);
+    return Problem{reason, "il n'a pas pu être examiné (" + reason + ")"};
   }
-  if ((status.st_mode & 077) != 0) return "other users have access to it";
-  return "";
+  if (status.st_uid != ::geteuid()) {
+    const std::string owner = std::to_string(status.st_uid), self = std::to_string(::geteuid());
+    return Problem{"it belongs to user " + owner + ", not to this user (" + self + ")",
+                   "il appartient à l'utilisateur " + owner + " et non à celui-ci (" + self + ")"};
+  }
+  if ((status.st_mode & 077) != 0) {
+    return Problem{"other users have access to it", "d'autres utilisateurs y ont accès"};
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void refuse(const QString& folder, const Problem& problem) {
+  throw SocketFolderError(
+      "the folder " + folder.toStdString() + " for Quilmara's socket is refused: " + problem.log +
+          "; remove it, or start Quilmara with XDG_RUNTIME_DIR set to a folder of this user's own",
+      "Quilmara ne peut pas démarrer : le dossier " + folder.toStdString() +
+          ", où il ouvre sa connexion locale, est refusé, car " + problem.french +
+          ".\n\nSupprimez ce dossier, ou démarrez Quilmara avec XDG_RUNTIME_DIR désignant un "
+          "dossier qui n'appartient qu'à vous.");
 }
 
 // The user's runtime folder, when the session has a usable one: `su` may pass on another
 // user's, which is no place for ours.
 QString runtimeFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.startsWith(u'/') || !notPrivate(QFile::encodeName(runtime)).empty()) return {};
+  if (!runtime.startsWith(u'/') || notPrivate(QFile::encodeName(runtime))) return {};
   return runtime;
 }
 
@@ -52,16 +79,13 @@ QString privateTemporaryFolder() {
                          QStringLiteral("/quilmara-%1").arg(::geteuid());
   const QByteArray path = QFile::encodeName(folder);
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot make the folder " + folder.toStdString() +
-                             " for Quilmara's socket: " + platform::systemMessage(errno));
+    const std::string reason = platform::systemMessage(errno);
+    throw SocketFolderError(
+        "cannot make the folder " + folder.toStdString() + " for Quilmara's socket: " + reason,
+        "Quilmara ne peut pas démarrer : le dossier " + folder.toStdString() +
+            ", où il ouvre sa connexion locale, n'a pas pu être créé (" + reason + ").");
   }
-  const std::string problem = notPrivate(path);
-  if (!problem.empty()) {
-    throw std::runtime_error("the folder " + folder.toStdString() +
-                             " for Quilmara's socket is refused: " + problem +
-                             "; remove it, or start Quilmara with XDG_RUNTIME_DIR set to a "
-                             "folder of this user's own");
-  }
+  if (const auto problem = notPrivate(path)) refuse(folder, *problem);
   return folder;
 }
 

@@ -6,12 +6,14 @@
 #include "app/configuration_thread.h"
 #include "app/control_window.h"
 #include "app/facilities.h"
+#include "app/instance_name.h"
 #include "app/setup.h"
 #include "app/single_instance.h"
 #include "config/config.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/native_window.h"
 #include "windowshell/quit_signals.h"
+#include "windowshell/refusal_box.h"
 #include "windowshell/rendering.h"
 #include "windowshell/scheme_handler.h"
 #include "windowshell/window_shell.h"
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
     return shell.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());
+    // Started from the desktop or at login, the user would never see standard error.
+    if (const auto* refused = dynamic_cast<const app::SocketFolderError*>(&e)) {
+      windowshell::tellUserOfRefusal(configuration.productName(), refused->userText());
+    }
     return 1;
   }
 }

@@ -1,14 +1,20 @@
 #include "app/tray_menu.h"
 
 #include "app/control_window.h"
+#include "app/missing_tray.h"
 #include "windowshell/tray.h"
 
 namespace app {
+namespace {
+
+constexpr const char* kTrayId = "main-tray";
+
+}  // namespace
 
 void createTrayIcon(windowshell::AppHandle app, Power& power) {
   using windowshell::TrayEvent;
   windowshell::TrayOptions options;
-  options.id = "main-tray";
+  options.id = kTrayId;
   options.tooltip = trayTooltip(power.running());
   options.icon = app.config().defaultIcon();
   options.menu = {{"show", "Afficher Quilmara"},
@@ -24,10 +30,13 @@ void createTrayIcon(windowshell::AppHandle app, Power& power) {
       toggleControlWindow(app);
     }
   };
-  options.onAvailabilityChanged = [app](bool available) {
+  const std::shared_ptr<MissingTray> missing = followMissingTray(app);
+  options.onAvailabilityChanged = [app, missing](bool available) {
     if (!available) keepControlWindowReachable(app);
+    missing->changed(available);
   };
   app.createTray(std::move(options));
+  missing->changed(app.tray(kTrayId)->available());
   power.attach(app);
 }
 

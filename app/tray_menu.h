@@ -6,7 +6,8 @@
 namespace app {
 
 // The tray icon `main-tray`: a left click toggles the control window, its menu reveals the
-// window, pauses or resumes flashing, or quits. Throws when the icon cannot be created.
+// window, pauses or resumes flashing, or quits. On a desktop without a tray the icon waits for
+// one, and the control page says that the desktop shows no tray icons.
 void createTrayIcon(windowshell::AppHandle app, Power& power);
 
 }  // namespace app

@@ -57,12 +57,13 @@ int framesFor(double durationMs, double frameMs) {
   return static_cast<int>(std::ceil(durationMs / frameMs - 0.01));
 }
 
-// Runs the scheduler with the given configuration until `count` flashes have started, then
-// stops it and returns the probe's record of flashes and timers.
+// Runs the scheduler with the given configuration until `count` flashes have been shown, then
+// stops it (a stop would cut short a flash still on screen) and returns the probe's record of
+// flashes and timers.
 json runFlashes(Driver& driver, const json& config, int count) {
   driver.reload();
   driver.send({{"qmr-config", config}, {"qmr-start", json::object()}});
-  driver.waitFor("__probe.flashes.length >= " + std::to_string(count),
+  driver.waitFor("__probe.flashes.length >= " + std::to_string(count) + " && __probe.idle()",
                  std::chrono::seconds(2 * count));
   driver.send({{"qmr-stop", json::object()}});
   driver.waitFor("__probe.idle()");
@@ -206,7 +207,7 @@ void heldFlashes(Driver& driver, double durationMs, int count, bool justAfterAFr
 
 void testDisplayFlashes(Driver& driver, int count) {
   const json run =
-      runFlashes(driver, {{"minInterval", 0.6}, {"maxInterval", 0.7}, {"testMode", true}}, count);
+      runFlashes(driver, {{"minInterval", 1}, {"maxInterval", 1.1}, {"testMode", true}}, count);
   report("in test display, scheduled", 550, run["flashes"]);
   printLateness(run["timers"], medianFrameMs(run["flashes"]));
 }

@@ -52,7 +52,7 @@ const std::vector<FacilityCommands>& grantedCommands() {
       {"power", {"report", "set_shortcut", "state_to_restore"}},
       {"resources", {"close"}},
       {"tray",
-       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+       {"get_by_id", "missing", "new", "remove_by_id", "set_icon", "set_icon_as_template",
         "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
         "set_title", "set_tooltip", "set_visible"}},
       {"updater", {"check", "download", "download_and_install", "install"}},

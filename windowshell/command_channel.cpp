@@ -38,6 +38,8 @@ std::string toUtf8(const QString& text) {
 
 // An update check and a download at a time, with room for a second page asking meanwhile.
 constexpr int kTransferThreads = 4;
+// An export and an import at a time.
+constexpr int kDialogThreads = 2;
 
 }  // namespace
 
@@ -70,6 +72,7 @@ CommandChannel::CommandChannel(const config::Grants& grants, const CommandRegist
       key_(randomKey()),
       mailbox_(std::make_shared<Mailbox>(this)) {
   transfers_.setMaxThreadCount(kTransferThreads);
+  dialogs_.setMaxThreadCount(kDialogThreads);
 }
 
 CommandChannel::~CommandChannel() {
@@ -80,13 +83,17 @@ CommandChannel::~CommandChannel() {
   }
   workers_.waitForDone();
   transfers_.waitForDone();
+  dialogs_.waitForDone();
 }
 
 bool CommandChannel::stopWorkers(std::chrono::milliseconds grace) {
   stop_.request_stop();
   const QDeadlineTimer deadline(grace);
-  const bool workersDone = workers_.waitForDone(static_cast<int>(deadline.remainingTime()));
-  return transfers_.waitForDone(static_cast<int>(deadline.remainingTime())) && workersDone;
+  bool done = true;
+  for (QThreadPool* pool : {&workers_, &transfers_, &dialogs_}) {
+    done = pool->waitForDone(static_cast<int>(deadline.remainingTime())) && done;
+  }
+  return done;
 }
 
 void CommandChannel::addPage(WebPage& page) {
@@ -208,7 +215,9 @@ void CommandChannel::run(std::uint64_t documentId, std::uint64_t callId,
     send(documentId, execute(invocation));
     return;
   }
-  QThreadPool& pool = entry.runOn == RunOn::Network ? transfers_ : workers_;
+  QThreadPool& pool = entry.runOn == RunOn::Network  ? transfers_
+                      : entry.runOn == RunOn::Dialog ? dialogs_
+                                                     : workers_;
   pool.start([this, mailbox = mailbox_, documentId, execute, invocation = std::move(invocation)] {
     std::string message = execute(invocation);
     std::lock_guard lock(mailbox->mutex);

@@ -65,6 +65,9 @@ class CommandChannel : public QObject {
   // Network commands have their own threads, so that a stalled transfer never makes the
   // page's other commands wait (one CPU means one worker).
   QThreadPool transfers_;
+  // A dialog may stay open for hours and the user's file may sit on a slow disk: the commands
+  // that wait on them must not hold up the ones that keep the page's data.
+  QThreadPool dialogs_;
 };
 
 // The texts that reach a page's call layer.

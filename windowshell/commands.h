@@ -51,6 +51,7 @@ enum class RunOn {
   EventLoop,  // quick queries that need the windows
   Worker,     // facility operations: off the event loop's thread
   Network,    // transfers that may wait a minute on a slow server: never on the Worker threads
+  Dialog,     // waits on the user in a file dialog, then on their file: never on the Worker threads
 };
 
 // Results keep the order of their members as the command built them.

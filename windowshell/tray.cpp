@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
-#include <stdexcept>
 
 #include "windowshell/icon.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTrayWait = 10s;
+constexpr auto kDockWait = 10s;
 
 // Under X11 without a desktop notifier service, Qt docks the icon as a small widget of its own
 // (XEmbed). That widget reports presses, not releases, and opens the menu on a press; we read its
@@ -40,8 +39,8 @@ bool trayShowsIcon() {
 }
 
 // Runs the event loop until `done` holds or the time is up; the tray answers through it.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  if (done()) return true;
+void waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  if (done()) return;
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -50,7 +49,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
   QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
   poll.start(50);
   loop.exec();
-  return done();
 }
 
 std::optional<TrayEvent::Button> trayButton(Qt::MouseButton button) {
@@ -73,9 +71,6 @@ bool systemTrayAvailable() {
 }
 
 Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_unique<QMenu>()) {
-  if (!waitFor(systemTrayAvailable, kTrayWait)) {
-    throw std::runtime_error("no system tray is available on this desktop");
-  }
   for (const auto& [id, text] : options_.menu) {
     QAction* action = menu_->addAction(QString::fromStdString(text));
     actions_[id] = action;
@@ -90,9 +85,10 @@ Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_
   connect(icon_.get(), &QSystemTrayIcon::activated, this, &Tray::onActivated);
   qApp->installEventFilter(this);
   icon_->show();
-  if (!waitFor(trayShowsIcon, kTrayWait)) {
-    throw std::runtime_error("the system tray did not take the icon");
-  }
+  // A tray that is there gets a moment to take the icon, so that once the program has started its
+  // icon can be clicked. A tray that comes later takes it then, as one that comes back does.
+  if (systemTrayAvailable()) waitFor(trayShowsIcon, kDockWait);
+  available_ = systemTrayAvailable();
 }
 
 Tray::~Tray() {

@@ -37,7 +37,7 @@ struct TrayOptions {
   std::vector<std::pair<std::string, std::string>> menu;  // identifier, text
   std::function<void(const std::string& menuId)> onMenu;
   std::function<void(const TrayEvent&)> onEvent;
-  // The desktop's tray went away (false) or came back (true) while the program runs.
+  // The desktop's tray went away (false), or came (true), while the program runs.
   std::function<void(bool available)> onAvailabilityChanged;
 };
 
@@ -48,12 +48,15 @@ class Tray : public QObject {
   Q_OBJECT
 
  public:
-  // Waits a few seconds for a tray to appear (a program started at login may be quicker than
-  // the desktop's panel) and for it to take the icon; throws std::runtime_error if it does not.
+  // Without a tray on the desktop the icon waits for one: at login the panel may come after the
+  // program, and some desktops have none at all.
   explicit Tray(TrayOptions options);
   ~Tray() override;
 
   const std::string& id() const { return options_.id; }
+  // Whether the desktop had a tray when last looked at: at creation, then at each change that
+  // onAvailabilityChanged reports.
+  bool available() const { return available_; }
   // Change what the icon shows while the program runs.
   void setMenuText(const std::string& menuId, const std::string& text);
   void setTooltip(const std::string& tooltip);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <cstdio>
@@ -15,19 +14,12 @@
 #include "windowshell/icon.h"
 #include "windowshell/monitor_watch.h"
 #include "windowshell/page_closing.h"
+#include "windowshell/refusal_box.h"
 #include "windowshell/tray.h"
 #include "windowshell/web_page.h"
 #include "windowshell/web_profile.h"
 
 namespace windowshell {
-namespace {
-
-bool onADesktop() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
-}
-
-}  // namespace
 
 Window* AppHandle::window(std::string_view label) const {
   return shell_->window(label);
@@ -150,15 +142,9 @@ void WindowShell::onLoopReady() {
     std::fflush(stderr);
     // Without its storage the program refuses to run; a user who started it from the desktop
     // sees no terminal, so they are told in a box too.
-    if (dynamic_cast<const DataFolderError*>(&e)) tellUser(message);
+    if (dynamic_cast<const DataFolderError*>(&e)) tellUserOfRefusal(config_.productName(), message);
     QCoreApplication::exit(1);
   }
-}
-
-void WindowShell::tellUser(const std::string& message) const {
-  if (!onADesktop()) return;
-  QMessageBox::critical(nullptr, QString::fromStdString(config_.productName()),
-                        QString::fromStdString(message));
 }
 
 int WindowShell::run() {

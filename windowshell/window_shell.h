@@ -40,7 +40,7 @@ class AppHandle {
   std::optional<Monitor> primaryMonitor() const;
   std::vector<Monitor> monitors() const;
   void requestExit(int code) const;
-  // The shell keeps the icon until the process ends. Throws when it cannot be created.
+  // The shell keeps the icon until the process ends.
   void createTray(TrayOptions options) const;
   Tray* tray(std::string_view id) const;
   // Calls `changed` on the main thread, once a burst of changes has settled, whenever a monitor
@@ -103,8 +103,6 @@ class WindowShell : public QObject, public ProcessControl {
  private:
   void createWindows();
   void onLoopReady();
-  // A message box for a failure the user must see, when there is a desktop to show it on.
-  void tellUser(const std::string& message) const;
   std::string dataFolder() const;
 
   const config::Configuration& config_;

@@ -1,10 +1,11 @@
 #include "integration/messagefile/message_file_facility.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <cstdio>
 
 #include "integration/messagefile/message_file.h"
+#include "platform/regular_file.h"
+#include "platform/system_error.h"
 #include "windowshell/data_folder.h"
 #include "windowshell/file_dialog.h"
 
@@ -12,6 +13,8 @@ namespace messagefile {
 namespace {
 
 using nlohmann::json;
+using platform::FileKind;
+using platform::Links;
 using windowshell::CommandError;
 using windowshell::FileDialogRequest;
 using windowshell::Invocation;
@@ -20,7 +23,7 @@ using windowshell::RunOn;
 constexpr const char* kFilter = "Texte (*.txt);;Tous les fichiers (*)";
 constexpr const char* kCopyName = "messages-copy.json";
 // Far above what the page's cap lets it store; a larger file is not the page's copy.
-constexpr qint64 kMaxCopyBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxCopyBytes = 16 * 1024 * 1024;
 
 // Why a file operation failed, in French: the page shows it as it is.
 std::string frenchFault(const QFileDevice& file) {
@@ -42,6 +45,55 @@ std::string frenchFault(const QFileDevice& file) {
   }
 }
 
+// Why a file that is not a regular file, or could not be opened, is refused, in French.
+std::string frenchRefusal(FileKind kind) {
+  switch (kind) {
+    case FileKind::Missing:
+      return "il n'existe pas.";
+    case FileKind::Link:
+      return "c'est un lien symbolique, qui n'est pas suivi.";
+    case FileKind::Folder:
+      return "c'est un dossier.";
+    case FileKind::Special:
+      return "ce n'est pas un fichier ordinaire (tube, périphérique ou socket).";
+    case FileKind::Denied:
+      return "l'accès est refusé.";
+    default:
+      return "la lecture a échoué.";
+  }
+}
+
+// The same, for standard error.
+std::string englishRefusal(const platform::FileRead& read) {
+  switch (read.kind) {
+    case FileKind::Link:
+      return "it is a symbolic link";
+    case FileKind::Folder:
+      return "it is a folder";
+    case FileKind::Special:
+      return "it is not a regular file";
+    default:
+      return platform::systemMessage(read.error);
+  }
+}
+
+// Only a regular file is read: a FIFO or a device could keep the command waiting for ever.
+std::string userFileBytes(const std::string& path, std::size_t limit) {
+  platform::FileRead read = platform::readRegularFile(path, limit, Links::Follow);
+  if (read.kind != FileKind::Regular) {
+    throw CommandError("Le fichier n'a pas pu être lu : " + frenchRefusal(read.kind));
+  }
+  return std::move(read.bytes);
+}
+
+// A folder or a device chosen in the dialog is no place for the export; a missing file is made.
+void checkExportTarget(const std::string& path) {
+  const FileKind kind = platform::fileKind(path, Links::Follow).kind;
+  if (kind == FileKind::Folder || kind == FileKind::Special) {
+    throw CommandError("Le fichier n'a pas pu être enregistré : " + frenchRefusal(kind));
+  }
+}
+
 std::vector<std::string> textsArg(const Invocation& inv) {
   const auto it = inv.args.find("texts");
   if (it == inv.args.end() || !it->is_array()) throw CommandError("missing array argument `texts`");
@@ -58,6 +110,7 @@ json exportMessages(const Invocation& inv) {
   const auto path = windowshell::askUserForFile(
       {FileDialogRequest::Kind::Save, "Exporter les messages", kFilter, "messages.txt"});
   if (!path) return nullptr;
+  checkExportTarget(*path);
   // Written beside the target and renamed over it: an interrupted export leaves the old file.
   QSaveFile file(QString::fromStdString(*path));
   const std::string content = exportedText(texts);
@@ -74,18 +127,10 @@ json importMessages(const Invocation&) {
   const auto path = windowshell::askUserForFile(
       {FileDialogRequest::Kind::Open, "Importer des messages", kFilter, ""});
   if (!path) return nullptr;
-  QFile file(QString::fromStdString(*path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw CommandError("Le fichier n'a pas pu être lu : " + frenchFault(file));
-  }
   // One byte past the limit is enough to tell that the file is too large.
-  const QByteArray bytes = file.read(static_cast<qint64>(kMaxImportBytes) + 1);
-  if (file.error() != QFileDevice::NoError) {
-    throw CommandError("Le fichier n'a pas pu être lu : " + frenchFault(file));
-  }
+  const std::string bytes = userFileBytes(*path, kMaxImportBytes + 1);
   try {
-    return importedTexts(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return importedTexts(bytes);
   } catch (const ImportError& error) {
     throw CommandError(error.what());
   }
@@ -93,16 +138,21 @@ json importMessages(const Invocation&) {
 
 // The page's copy of its stored list, written at each change: QSaveFile writes a file beside
 // it, syncs it to the disk and renames it over the old one, so a crash leaves the old copy or
-// the new one, never a part.
-json keepCopy(const QString& path, const Invocation& inv) {
+// the new one, never a part. QSaveFile would write where a link points, anywhere on the disk:
+// what is at the copy's place must be the copy itself.
+json keepCopy(const std::string& path, const Invocation& inv) {
   const auto list = inv.args.find("list");
   const auto recent = inv.args.find("recent");
   if (list == inv.args.end() || !list->is_array() || recent == inv.args.end() ||
       !recent->is_array()) {
     throw CommandError("missing array arguments `list` and `recent`");
   }
+  const FileKind kind = platform::fileKind(path, Links::Refuse).kind;
+  if (kind == FileKind::Link || kind == FileKind::Folder || kind == FileKind::Special) {
+    throw CommandError("la copie de secours n'a pas pu être écrite : " + frenchRefusal(kind));
+  }
   const std::string content = json{{"list", *list}, {"recent", *recent}}.dump();
-  QSaveFile file(path);
+  QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
@@ -114,17 +164,16 @@ json keepCopy(const QString& path, const Invocation& inv) {
 
 // {list, recent} as the page wrote them, or null when there is none or it cannot be read: then the
 // page keeps what its local storage holds.
-json readCopy(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return nullptr;
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCopyBytes) {
-    std::fprintf(stderr, "[quilmara] message list copy not read: %s\n",
-                 file.errorString().toLocal8Bit().constData());
+json readCopy(const std::string& path) {
+  // Not through a link: the copy is ours, a link's target may be anyone's.
+  const platform::FileRead read = platform::readRegularFile(path, kMaxCopyBytes + 1, Links::Refuse);
+  if (read.kind == FileKind::Missing) return nullptr;
+  if (read.kind != FileKind::Regular || read.bytes.size() > kMaxCopyBytes) {
+    const std::string why = read.kind == FileKind::Regular ? "too large" : englishRefusal(read);
+    std::fprintf(stderr, "[quilmara] message list copy not read: %s\n", why.c_str());
     return nullptr;
   }
-  const QByteArray bytes = file.readAll();
-  auto copy = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                          /*allow_exceptions=*/false);
+  auto copy = json::parse(read.bytes, nullptr, /*allow_exceptions=*/false);
   if (!copy.is_object() || !copy.contains("list") || !copy["list"].is_array() ||
       !copy.contains("recent") || !copy["recent"].is_array()) {
     std::fprintf(stderr, "[quilmara] message list copy not read: not a list copy\n");
@@ -136,11 +185,10 @@ json readCopy(const QString& path) {
 }  // namespace
 
 windowshell::Facility messageFileFacility(const config::Configuration& config) {
-  const QString copyPath =
-      QString::fromStdString(windowshell::dataFolder(config)) + "/" + kCopyName;
+  const std::string copyPath = windowshell::dataFolder(config) + "/" + kCopyName;
   return {"messages", [copyPath](windowshell::CommandRegistry& registry) {
-            registry.add("plugin:messages|export", RunOn::Worker, exportMessages);
-            registry.add("plugin:messages|import", RunOn::Worker, importMessages);
+            registry.add("plugin:messages|export", RunOn::Dialog, exportMessages);
+            registry.add("plugin:messages|import", RunOn::Dialog, importMessages);
             registry.add("plugin:messages|keep_copy", RunOn::Worker,
                          [copyPath](const Invocation& inv) { return keepCopy(copyPath, inv); });
             registry.add("plugin:messages|read_copy", RunOn::Worker,

@@ -1,7 +1,8 @@
 // The display configuration that drives the overlay window: the active texts of the message list
 // and the settings the table marks as part of it, sent as the qmr-* events.
 import { emitTo } from "../shared/event.js";
-import { SETTINGS, readSetting } from "./settings-table.js";
+import { settingValue } from "./setting-values.js";
+import { SETTINGS } from "./settings-table.js";
 import { messages } from "./store.js";
 
 const FONT_FAMILY = '"Times New Roman", serif';
@@ -11,7 +12,7 @@ function buildConfig() {
     messages: messages.filter((m) => m.active && m.text.trim() !== "").map((m) => m.text),
   };
   for (const setting of SETTINGS) {
-    if (setting.inConfig) config[setting.name] = readSetting(setting);
+    if (setting.inConfig) config[setting.name] = settingValue(setting);
   }
   config.fontFamily = FONT_FAMILY;
   return config;

@@ -16,6 +16,7 @@ import { runSelfUpdate } from "./self-update.js";
 import { loadCurrent, loadRemembered } from "./settings-store.js";
 import { holdShortcut, wireSettingsView } from "./settings-view.js";
 import { loadMessages } from "./store.js";
+import { followTray } from "./tray-note.js";
 
 function showView(id) {
   for (const view of document.querySelectorAll(".view")) {
@@ -46,6 +47,7 @@ async function start() {
   console.log("[quilmara] control ready · backend online");
   holdShortcut();
   listenForPowerRequests();
+  followTray();
 }
 
 start();

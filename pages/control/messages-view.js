@@ -6,8 +6,10 @@ import { byId } from "./dom.js";
 import { setRunning } from "./power.js";
 import {
   CAP_TEXT,
+  MAX_TEXT_CHARS,
   appendMessages,
   droppedAtLoad,
+  isTooLong,
   makeRecord,
   messages,
   removeMessage,
@@ -151,12 +153,26 @@ function wireRow(row, msg) {
   editBtn.addEventListener("mousedown", (event) => {
     if (commitEdit) event.preventDefault();
   });
-  editBtn.addEventListener("click", () => (commitEdit ? commitEdit() : edit()));
+  editBtn.addEventListener("click", () => (commitEdit ? commitEdit(CONFIRMED) : edit()));
   row.querySelector(".act.del").addEventListener("click", () => deleteMessage(row, msg));
   return edit;
 }
 
-// Returns the commit function of the new edit; it runs once, whatever triggers it first.
+// The refusal of an edit whose text is over the cap: the field stays open with the text while
+// the user confirmed it, so that nothing typed is lost; an edit left otherwise keeps the text the
+// record had.
+function tooLongText(text, stillOpen) {
+  const count =
+    `Un message compte ${MAX_TEXT_CHARS} caractères au plus : ` +
+    `le texte saisi en compte ${[...text].length}`;
+  return stillOpen ? `${count}.` : `${count}, le message reste tel qu'il était.`;
+}
+
+// What Enter and the confirm button pass to an edit's commit function.
+const CONFIRMED = true;
+
+// Returns the commit function of the new edit; it runs once, whatever triggers it first, but a
+// confirmed text over the cap leaves the field open.
 function beginEdit(row, msg, onEnd) {
   const editBtn = row.querySelector(".act.edit");
   const textEl = row.querySelector(".msg-text");
@@ -173,12 +189,19 @@ function beginEdit(row, msg, onEnd) {
   textEl.replaceWith(input);
 
   let ended = false;
-  const commit = () => {
+  const commit = (confirmed = false) => {
     if (ended) return;
+    const text = trimText(input.value);
+    // A text stored before the cap existed may still be committed as it is.
+    const tooLong = text !== trimText(msg.text) && isTooLong(text);
+    input.toggleAttribute("aria-invalid", tooLong);
+    if (tooLong && confirmed) {
+      showListStatus(tooLongText(text, true));
+      return;
+    }
     ended = true;
     openEdits.delete(commit);
-    const text = trimText(input.value);
-    if (text !== "") msg.text = text;
+    if (text !== "" && !tooLong) msg.text = text;
     textEl.textContent = msg.text;
     input.replaceWith(textEl);
     row.classList.remove("editing");
@@ -186,18 +209,18 @@ function beginEdit(row, msg, onEnd) {
     editBtn.title = "Modifier";
     setIcon(editBtn, "pencil");
     onEnd();
-    listChanged();
+    if (listChanged() === null && tooLong) showListStatus(tooLongText(text, false));
   };
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter") {
       event.preventDefault();
-      commit();
+      commit(CONFIRMED);
     } else if (event.key === "Escape") {
       input.value = msg.text;
       commit();
     }
   });
-  input.addEventListener("blur", commit);
+  input.addEventListener("blur", () => commit());
   input.focus();
   input.select();
   openEdits.add(commit);

@@ -1,10 +1,12 @@
 // The remembered settings: while the user asks for it ("Mémoriser les réglages"), the settings the
 // table marks as remembered and the power switch's state are kept in local storage next to the
 // message list, and the next start takes them back. A record that cannot be used is ignored and
-// never touches the message list.
+// never touches the message list; a member that is not a value its setting can hold (of another
+// type, out of bounds, or a minimum above its maximum) is dropped and the others are kept.
 //
 // The current settings, remembered or not, are also kept in session storage, which lives with the
 // window rather than with its renderer: a page whose renderer ended comes back with them.
+import { misordered } from "../shared/bounds.js";
 import { SETTINGS, isValidSetting } from "./settings-table.js";
 
 const STORE_KEY = "quilmara.settings.v1";
@@ -13,9 +15,15 @@ const VERSION = 1;
 
 const warn = (why) => console.warn(`[quilmara] remembered settings ignored: ${why}`);
 
-// {settings: {name: value}, running} with only the usable values, or null.
+// {settings: {name: value}, running} with only the usable values, or null. A record that does
+// not say the user asked for it to be kept is removed: it would otherwise start the program
+// flashing at every start, with the switch that could stop it showing off.
 export function loadRemembered() {
-  return readRecord(() => localStorage.getItem(STORE_KEY));
+  const record = readRecord(() => localStorage.getItem(STORE_KEY));
+  if (record === null || record.settings.rememberSettings === true) return record;
+  console.warn("[quilmara] remembered settings removed: they do not say to be remembered");
+  forgetRemembered();
+  return null;
 }
 
 // The settings as they were before the page's renderer ended, like loadRemembered().
@@ -55,6 +63,10 @@ function readRecord(read) {
     } else {
       warn(`${setting.name} holds ${JSON.stringify(stored[setting.name])}`);
     }
+  }
+  for (const name of misordered(settings)) {
+    warn(`${name} holds ${JSON.stringify(settings[name])}, out of order`);
+    delete settings[name];
   }
   return { settings, running: record.running === true };
 }

@@ -9,6 +9,7 @@
 //   inConfig    part of the display configuration sent to the overlay
 //
 // Start at login is not a row: the system holds it and the page only shows it.
+import { boundsOf, withinBounds } from "../shared/bounds.js";
 import { byId, isOn, setSwitch } from "./dom.js";
 import { chooseScreen } from "./screen-choice.js";
 
@@ -48,7 +49,7 @@ function dayBoxes(group) {
   );
 }
 
-// A field the user emptied sends 0; values beyond the spinner's bounds travel as typed.
+// An emptied field reads as 0, which every bound refuses.
 function numberOf(input) {
   const n = input.valueAsNumber;
   return Number.isFinite(n) ? n : 0;
@@ -138,7 +139,7 @@ const KINDS = {
     watch: (el, changed) => el.addEventListener("input", changed),
     valid: (value) => typeof value === "string" && /^#[0-9a-f]{6}$/i.test(value),
   },
-  // "HH:MM" as the field gives it; an emptied field travels as "" (and then restricts nothing).
+  // "HH:MM" as the field gives it; an emptied field reads as "", which the bounds refuse.
   time: {
     read: (el) => el.value,
     write: (el, value) => {
@@ -198,10 +199,18 @@ export function writeSetting(setting, value) {
   KINDS[setting.type].write(byId(setting.control), value);
 }
 
+// The field's own bounds come from the same table as every other door's.
 export function watchSetting(setting, changed) {
-  KINDS[setting.type].watch(byId(setting.control), changed);
+  const el = byId(setting.control);
+  const bounds = boundsOf(setting.name);
+  if (bounds !== undefined) {
+    el.min = String(bounds.min);
+    el.max = String(bounds.max);
+  }
+  KINDS[setting.type].watch(el, changed);
 }
 
+// Whether a value has the setting's type and lies within its bounds.
 export function isValidSetting(setting, value) {
-  return KINDS[setting.type].valid(value);
+  return KINDS[setting.type].valid(value) && withinBounds(setting.name, value);
 }

@@ -2,15 +2,18 @@
 // remembering of the settings), the start-at-login switch and the message file.
 import { invoke } from "../shared/event.js";
 import { sendConfig } from "./display-config.js";
-import { byId, isOn, setSwitch } from "./dom.js";
+import { byId, isOn, setSwitch, showRowNote } from "./dom.js";
 import { appendRows, listChanged } from "./messages-view.js";
 import { followRunning, isRunning } from "./power.js";
 import { wireScreenChoice } from "./screen-choice.js";
 import { forgetRemembered, keepCurrent, saveRemembered } from "./settings-store.js";
-import { SETTINGS, readSetting, watchSetting, writeSetting } from "./settings-table.js";
+import { settingValue, settingValues, takeAll, takeChange } from "./setting-values.js";
+import { SETTINGS, watchSetting, writeSetting } from "./settings-table.js";
 import {
   CAP_TEXT,
+  MAX_TEXT_CHARS,
   appendMessages,
+  isTooLong,
   makeRecord,
   messages,
   roomFor,
@@ -22,21 +25,8 @@ import {
 let autostartChanges = Promise.resolve();
 let autostartClicks = 0;
 
-// The French note under the start-at-login row; an empty text removes it.
 function showAutostartNote(switchEl, text) {
-  const row = switchEl.closest(".row");
-  let note = row.nextElementSibling?.classList.contains("row-note") ? row.nextElementSibling : null;
-  if (text === "") {
-    note?.remove();
-    return;
-  }
-  if (!note) {
-    note = document.createElement("p");
-    note.className = "row-note";
-    note.setAttribute("role", "alert");
-    row.after(note);
-  }
-  note.textContent = text;
+  showRowNote(switchEl.closest(".row"), text);
 }
 
 // A change that fails leaves the switch as the system really has it, and says why.
@@ -97,18 +87,20 @@ async function exportMessages() {
 }
 
 // Appends, active and in one batch, the file's messages that the list does not hold yet, as
-// many as fit under the list's cap.
+// many as fit under the list's cap; those over a message's cap are counted, not added.
 async function importMessages() {
   try {
     const texts = await invoke("plugin:messages|import");
     if (texts === null) return;
     const known = new Set(messages.map((m) => sameTextKey(m.text)));
     const fresh = [];
+    let tooLong = 0;
     for (const text of texts) {
       const key = sameTextKey(text);
       if (known.has(key)) continue;
       known.add(key);
-      fresh.push(makeRecord(text, true));
+      if (isTooLong(text)) ++tooLong;
+      else fresh.push(makeRecord(text, true));
     }
     const added = fresh.slice(0, roomFor(fresh));
     appendMessages(added);
@@ -118,37 +110,39 @@ async function importMessages() {
       showTransferStatus(fault, true);
       return;
     }
-    showTransferStatus(importOutcome(added.length, fresh.length - added.length));
+    showTransferStatus(importOutcome(added.length, fresh.length - added.length, tooLong));
   } catch (error) {
     showTransferStatus(transferFault(error), true);
   }
 }
 
-function importOutcome(added, leftOut) {
+function importOutcome(added, leftOut, tooLong) {
   const addedText =
     added === 0 ? "Aucun message ajouté" : counted(added, "message ajouté", "messages ajoutés");
-  if (leftOut === 0) return added === 0 ? "Aucun nouveau message" : addedText;
-  const left = counted(leftOut, "laissé de côté", "laissés de côté");
-  return `${addedText}, ${left} : la liste est limitée à ${CAP_TEXT}.`;
+  if (leftOut === 0 && tooLong === 0) return added === 0 ? "Aucun nouveau message" : addedText;
+  const parts = [addedText];
+  if (tooLong > 0) {
+    const long = counted(tooLong, "trop long laissé de côté", "trop longs laissés de côté");
+    parts.push(`${long} (${MAX_TEXT_CHARS} caractères au plus)`);
+  }
+  if (leftOut > 0) {
+    const left = counted(leftOut, "laissé de côté", "laissés de côté");
+    parts.push(`${left} : la liste est limitée à ${CAP_TEXT}`);
+  }
+  return parts.join(", ") + ".";
 }
 
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);
-const remembering = () => readSetting(settingNamed("rememberSettings"));
-
-function currentValues() {
-  const values = {};
-  for (const setting of SETTINGS) values[setting.name] = readSetting(setting);
-  return values;
-}
+const remembering = () => settingValue(settingNamed("rememberSettings"));
 
 function remember() {
-  saveRemembered(currentValues(), isRunning());
+  saveRemembered(settingValues(), isRunning());
 }
 
 // Asks the native side to hold the field's combination; "indisponible" under the field when the
 // system refuses it (the previous one is released either way).
 export async function holdShortcut() {
-  const shortcut = readSetting(settingNamed("pauseShortcut"));
+  const shortcut = settingValue(settingNamed("pauseShortcut"));
   let held = false;
   try {
     ({ held } = await invoke("plugin:power|set_shortcut", { shortcut }));
@@ -160,7 +154,8 @@ export async function holdShortcut() {
 }
 
 function settingChanged(setting) {
-  keepCurrent(currentValues());
+  if (!takeChange(setting)) return;
+  keepCurrent(settingValues());
   if (setting.inConfig) sendConfig();
   if (setting.name === "pauseShortcut") holdShortcut();
   if (remembering()) {
@@ -178,7 +173,8 @@ function wireSettings(given) {
     writeSetting(setting, value);
     watchSetting(setting, () => settingChanged(setting));
   }
-  keepCurrent(currentValues());
+  takeAll();
+  keepCurrent(settingValues());
   followRunning(() => {
     if (remembering()) remember();
   });

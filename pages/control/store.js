@@ -24,6 +24,15 @@ const DEFAULT_TEXTS = [
 export const MAX_MESSAGES = 10000;
 export const MAX_STORED_BYTES = 3 * 1024 * 1024;
 export const CAP_TEXT = "10 000 messages et 3 Mo au plus";
+// A message's cap, in characters as the user counts them: code points, so that an emoji or a
+// letter outside the basic plane counts once, not as the two UTF-16 units it is stored in. A flash
+// lasts a few milliseconds: a longer text could only be shown too small to be read. Texts stored
+// before the cap existed are kept and shown at the largest size that fits.
+export const MAX_TEXT_CHARS = 500;
+
+// Counts no further than needed: a text has at least as many UTF-16 units as code points.
+export const isTooLong = (text) =>
+  text.length > MAX_TEXT_CHARS && [...text].length > MAX_TEXT_CHARS;
 
 // The other modules read the list through this binding; only this module replaces it.
 export let messages = [];

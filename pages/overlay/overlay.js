@@ -1,12 +1,12 @@
+import { misordered, withinBounds } from "../shared/bounds.js";
 import { invoke, listen } from "../shared/event.js";
 import { mayShowScheduledFlash } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
-// Flashes more often than about once a second can trigger seizures in photosensitive people.
-// The interval fields travel as typed (0, empty, negative, inverted while the user edits them),
-// so whatever the configuration holds, no flash starts sooner than this after the last one: the
-// fields' own lower bound. Test flashes keep the same distance.
+// Flashes more often than about once a second can trigger seizures in photosensitive people, so
+// no flash starts sooner than this after the last one, whatever asked for it: the intervals' own
+// lower bound, kept for test flashes too.
 const MIN_GAP_MS = 1000;
 // Anchor of each grid cell as fractions of the viewport: column = index % 3, row = index / 3.
 const COLUMN_X = [0.2, 0.5, 0.8];
@@ -94,8 +94,9 @@ function shownLongEnough(sincePainted, duration) {
 const pick = (list) => list[Math.floor(Math.random() * list.length)];
 
 // What one flash shows, drawn and fixed when it is asked for: a configuration that arrives while
-// it waits or shows does not change it. Null when there is nothing to show.
-function drawFlash(testDisplay) {
+// it waits or shows does not change it. Null when there is nothing to show. A scheduled flash is
+// one the chain started, which a stop takes off the screen; a test display is shown for longer.
+function drawFlash(testDisplay, scheduled) {
   const messages = config.messages.map((text) => text.trim()).filter((text) => text !== "");
   const cells = [0, 1, 2, 3, 4, 5].filter((index) => config.positions[index] === true);
   if (messages.length === 0 || cells.length === 0) return null;
@@ -105,6 +106,7 @@ function drawFlash(testDisplay) {
     text,
     cell,
     testDisplay,
+    scheduled,
     fontFamily: config.fontFamily,
     fontSize: config.fontSize + "px",
     color: config.color,
@@ -116,10 +118,15 @@ function drawFlash(testDisplay) {
 // Room kept free between a flash's text and the monitor's edges, in CSS pixels; the text's
 // stroke and shadow reach a little past its box.
 const EDGE_MARGIN = 16;
-// A text too tall for the monitor even wrapped is made smaller; each try shrinks it a little more
-// than the measure says, so that rounding cannot keep it just too big.
-const SHRINK_SLACK = 0.98;
-const SHRINK_TRIES = 8;
+// A text too large for the monitor even wrapped is shown at the configured size divided by this
+// ratio as few times as it takes to fit, found by measuring: wrapped text takes fewer lines as it
+// gets smaller, so no single ratio of boxes tells the size. Each measure lays the text out in the
+// frame that shows it, hence a bounded number of them.
+const SIZE_STEP = 1.05;
+const SIZE_MEASURES = 12;
+// No smaller: below about half a pixel the engine lays lines out with no height, so that any text
+// would seem to fit and show nothing. A text that fits at no larger size is shown at this one.
+const MIN_FONT_PX = 1;
 
 // The box the text takes on screen: the element's own box and, for a glyph wider than a line,
 // the text itself.
@@ -135,6 +142,8 @@ function textBox() {
   return { left, top, right, bottom, width: right - left, height: bottom - top };
 }
 
+const fitsIn = (box, room) => box.width <= room.width && box.height <= room.height;
+
 // How far a span from `start` to `end` must move to lie within the margins of `size`.
 function inward(start, end, size) {
   if (start < EDGE_MARGIN) return EDGE_MARGIN - start;
@@ -142,27 +151,74 @@ function inward(start, end, size) {
   return 0;
 }
 
+// How many steps below the configured size the text probably fits, from its box at that size:
+// wrapped text grows in height with the square of its size (more lines, each taller), a glyph
+// wider than a line in width with the size.
+function stepsGuess(box, room) {
+  const ratio = Math.min(Math.sqrt(room.height / box.height), room.width / box.width);
+  return Math.max(1, Math.ceil(-Math.log(ratio) / Math.log(SIZE_STEP)));
+}
+
+// Outward from the guess in strides that double, towards larger text while it fits and smaller
+// while it does not; once it has been found both too large and fitting, halving the steps left
+// unknown, between `fewest` and `most`.
+function nextSteps(steps, fits, stride, bisecting, fewest, most) {
+  if (bisecting) return Math.floor((fewest + most) / 2);
+  return Math.min(Math.max(fits ? steps - stride : steps + stride, fewest), most);
+}
+
+// Makes the text, too large for `room` at the configured size, as large as it can be and still
+// fit, and returns its box then; the smallest size tried when none fits.
+function shrinkToFit(box, room) {
+  const configured = parseFloat(getComputedStyle(flashElement).fontSize);
+  const mostSteps = Math.floor(Math.log(configured / MIN_FONT_PX) / Math.log(SIZE_STEP));
+  if (mostSteps < 1) return box; // already as small as text is made
+  const setSteps = (steps) => {
+    flashElement.style.fontSize = configured / SIZE_STEP ** steps + "px";
+  };
+  let tooLarge = 0; // the most steps known to leave the text too large
+  let fitting = null; // the fewest steps known to fit, with the box they give
+  let measured = box;
+  let steps = Math.min(stepsGuess(box, room), mostSteps);
+  let bisecting = false;
+  let previousFits = null;
+  for (let measures = 0, stride = 1; measures < SIZE_MEASURES; measures++) {
+    setSteps(steps);
+    measured = textBox();
+    const fits = fitsIn(measured, room);
+    if (fits) fitting = { steps, box: measured };
+    else tooLarge = steps;
+    const fewest = tooLarge + 1;
+    const most = fitting === null ? mostSteps : fitting.steps - 1;
+    if (fewest > most) break;
+    bisecting ||= previousFits !== null && fits !== previousFits;
+    previousFits = fits;
+    steps = nextSteps(steps, fits, stride, bisecting, fewest, most);
+    stride *= 2;
+  }
+  if (fitting === null) return measured;
+  setSteps(fitting.steps);
+  return fitting.box;
+}
+
 // Keeps the whole text on the monitor: wider than the monitor, it is wrapped onto lines as wide as
-// the monitor allows; still too tall, it is made smaller; then the box moves inward from its
-// cell's anchor just as far as the margins need. Called with the text and styles in place.
+// the monitor allows, breaking a word longer than a line anywhere; still too tall, it is made as
+// large as fits; then the box moves inward from its cell's anchor just as far as the margins need.
+// Called with the text and styles in place.
 function fitOnScreen() {
   const style = flashElement.style;
   style.whiteSpace = style.width = style.transform = "";
-  const roomWidth = Math.max(innerWidth - 2 * EDGE_MARGIN, 1);
-  const roomHeight = Math.max(innerHeight - 2 * EDGE_MARGIN, 1);
+  const room = {
+    width: Math.max(innerWidth - 2 * EDGE_MARGIN, 1),
+    height: Math.max(innerHeight - 2 * EDGE_MARGIN, 1),
+  };
   let box = textBox();
-  if (box.width > roomWidth) {
+  if (box.width > room.width) {
     style.whiteSpace = "normal";
-    style.width = roomWidth + "px";
+    style.width = room.width + "px";
     box = textBox();
   }
-  for (let tries = 0; tries < SHRINK_TRIES; tries++) {
-    if (box.width <= roomWidth && box.height <= roomHeight) break;
-    const size = parseFloat(getComputedStyle(flashElement).fontSize);
-    const scale = Math.min(roomWidth / box.width, roomHeight / box.height) * SHRINK_SLACK;
-    style.fontSize = size * scale + "px";
-    box = textBox();
-  }
+  if (!fitsIn(box, room)) box = shrinkToFit(box, room);
   const dx = inward(box.left, box.right, innerWidth);
   const dy = inward(box.top, box.bottom, innerHeight);
   if (dx !== 0 || dy !== 0) {
@@ -172,16 +228,16 @@ function fitOnScreen() {
 
 // All flashes share the one element, so they take turns: one asked for while another is on
 // screen waits until that one has been hidden, and no loop ever hides a later flash's text.
-let onScreen = false;
+// `shown` is the flash on screen; its `ended` stops its frame loop when a stop hides it early.
+let shown = null;
 let waiting = null;
 
 // A scheduled flash asked for while another already waits is dropped; a test flash takes the
 // waiting one's place unless that is a test flash too, as the user asked for it last.
-function startFlash(testDisplay) {
-  const next = drawFlash(testDisplay);
+function startFlash(testDisplay, scheduled) {
+  const next = drawFlash(testDisplay, scheduled);
   if (next === null) return;
-  if (!onScreen) {
-    onScreen = true;
+  if (shown === null) {
     show(next, null);
   } else if (waiting === null || (testDisplay && !waiting.testDisplay)) {
     waiting = next;
@@ -191,6 +247,8 @@ function startFlash(testDisplay) {
 // Puts the flash on screen and runs its frame loop. `frameTime` is the timestamp of the frame
 // whose callbacks are running, when the flash begins inside one; that frame paints the text.
 function show(next, frameTime) {
+  const flash = { scheduled: next.scheduled, ended: false };
+  shown = flash;
   const style = flashElement.style;
   flashElement.textContent = next.text;
   style.fontFamily = next.fontFamily;
@@ -211,15 +269,14 @@ function show(next, frameTime) {
   let paintedAt = frameTime;
   let previous = frameTime;
   const onFrame = (t) => {
+    if (flash.ended) return;
     if (paintedAt === null) {
       paintedAt = previous = t;
     } else if (t > previous) {
       noteFrameInterval(t - previous);
       previous = t;
       if (shownLongEnough(t - paintedAt, next.duration)) {
-        style.opacity = "0";
-        askDisplayPeriod();
-        showWaiting();
+        hide(flash);
         return;
       }
     }
@@ -228,18 +285,27 @@ function show(next, frameTime) {
   requestAnimationFrame(onFrame);
 }
 
-// Called in the frame that hid the text: that frame paints no text, so the flashes stay apart,
+function hide(flash) {
+  flash.ended = true;
+  flashElement.style.opacity = "0";
+  askDisplayPeriod();
+  showWaiting();
+}
+
+// Called where the text was hidden: the frame after paints no text, so the flashes stay apart,
 // and the waiting one begins in the next. It keeps its place until then, so that one asked for
 // meanwhile cannot begin right after it, closer than the distance between flashes allows.
 function showWaiting() {
   if (waiting === null) {
-    onScreen = false;
+    shown = null;
     return;
   }
   requestAnimationFrame((t) => {
     const next = waiting;
     waiting = null;
-    show(next, t);
+    // A stop in between dropped it.
+    if (next === null) shown = null;
+    else show(next, t);
   });
 }
 
@@ -274,7 +340,7 @@ function onTimer() {
 function askThenFlash() {
   mayShowScheduledFlash(config).then((allowed) => {
     if (!allowed || timer === null || untilNextFlashAllowed(performance.now()) > 0) return;
-    startFlash(config.testMode === true);
+    startFlash(config.testMode === true, true);
   });
 }
 
@@ -282,7 +348,7 @@ function askThenFlash() {
 function flashNow() {
   const tooSoonBy = untilNextFlashAllowed(performance.now());
   if (tooSoonBy <= 0) {
-    startFlash(true);
+    startFlash(true, false);
   } else if (testFlashTimer === null) {
     testFlashTimer = setTimeout(() => {
       testFlashTimer = null;
@@ -291,15 +357,37 @@ function flashNow() {
   }
 }
 
+// A pause is seen at once: the scheduled flash on screen goes and one waiting its turn is
+// dropped. A test flash the user asked for keeps its time, paused or not.
 function stop() {
-  if (timer === null) return;
-  clearTimeout(timer);
-  timer = null;
+  if (timer !== null) {
+    clearTimeout(timer);
+    timer = null;
+  }
+  if (waiting?.scheduled) waiting = null;
+  if (shown?.scheduled && !shown.ended) hide(shown);
 }
 
 function start() {
   stop();
   armWait(performance.now());
+}
+
+// A member outside its bounds, or intervals out of order, is refused with a console line and the
+// value before it kept: the settings view refuses the same values, so only a stale or foreign
+// sender meets this.
+function takeConfig(payload) {
+  if (payload === null || typeof payload !== "object") return;
+  const next = Object.assign(Object.create(null), config);
+  for (const [name, value] of Object.entries(payload)) {
+    if (withinBounds(name, value)) next[name] = value;
+    else console.warn(`[quilmara] configuration refused: ${name} holds ${JSON.stringify(value)}`);
+  }
+  for (const name of misordered(next)) {
+    console.warn(`[quilmara] configuration refused: ${name} out of order`);
+    next[name] = config[name];
+  }
+  Object.assign(config, next);
 }
 
 const listenOrLog = (event, handler) =>
@@ -308,7 +396,7 @@ const listenOrLog = (event, handler) =>
 // Once it listens, the native side learns it: the control page then gives it the configuration
 // and starts it while the switch is on, at start-up as after its renderer ended.
 Promise.all([
-  listenOrLog("qmr-config", (event) => Object.assign(config, event.payload)),
+  listenOrLog("qmr-config", (event) => takeConfig(event.payload)),
   listenOrLog("qmr-start", start),
   listenOrLog("qmr-stop", stop),
   listenOrLog("qmr-flash-now", flashNow),

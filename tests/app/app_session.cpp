@@ -234,13 +234,33 @@ void XSession::stopWindowManager() {
   });
 }
 
+void XSession::startStandaloneTray() {
+  standaloneTray_ = std::make_unique<QProcess>();
+  standaloneTray_->setProcessEnvironment(sessionEnvironment(display_));
+  standaloneTray_->start(
+      "trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+  if (!pollUntil([&] { return trayClaimed(display_); }, 60s)) {
+    throw std::runtime_error("the standalone tray did not claim the tray: trayer " +
+                             fateOf(*standaloneTray_));
+  }
+}
+
+void XSession::stopStandaloneTray() {
+  if (!standaloneTray_) return;
+  standaloneTray_->kill();
+  standaloneTray_->waitForFinished();
+  standaloneTray_.reset();
+  pollUntil([&] { return !trayClaimed(display_); });
+}
+
 void XSession::restartWindowManager() {
   stopWindowManager();
   startWindowManager();
 }
 
 XSession::~XSession() {
-  for (auto* process : {compositor_.get(), windowManager_.get(), server_.get()}) {
+  for (auto* process :
+       {standaloneTray_.get(), compositor_.get(), windowManager_.get(), server_.get()}) {
     if (!process) continue;
     process->kill();
     process->waitForFinished();
@@ -383,6 +403,13 @@ Point XSession::clickSetting(const std::string& controlWindow, PageDebugger& pag
   const Point point{centre[0].get<int>(), centre[1].get<int>()};
   click(controlWindow, point.x, point.y);
   return point;
+}
+
+void XSession::typeSetting(const std::string& controlWindow, PageDebugger& page,
+                           const std::string& selector, const char* text) const {
+  clickSetting(controlWindow, page, selector);
+  tool({"xdotool", "key", "ctrl+a", "type", text});
+  tool({"xdotool", "key", "Tab"});
 }
 
 void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {

@@ -87,6 +87,9 @@ class XSession {
   // and clicks its centre with the pointer; returns that centre, in the window's pixels.
   Point clickSetting(const std::string& controlWindow, PageDebugger& page,
                      const std::string& selector) const;
+  // Clicks that settings field, types `text` over what it holds and leaves it with Tab.
+  void typeSetting(const std::string& controlWindow, PageDebugger& page,
+                   const std::string& selector, const char* text) const;
   // Sets a flash every second, shown for about half a second (test mode), and comes back to the
   // messages view; flashing itself stays as it was.
   void flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const;
@@ -100,13 +103,17 @@ class XSession {
   void stopWindowManager();
   // Without a tray, the manager still draws frames and answers Alt+F4 but takes no tray icons.
   void startWindowManager(bool withTray = true);
+  // A tray of its own beside a window manager without one, as a panel started after it brings
+  // (trayer); returns once it has claimed the tray.
+  void startStandaloneTray();
+  void stopStandaloneTray();
 
  private:
   XSession();
 
   std::string display_;
   std::unique_ptr<QTemporaryDir> noTrayConfig_, serverFiles_;
-  std::unique_ptr<QProcess> server_, windowManager_, compositor_;
+  std::unique_ptr<QProcess> server_, windowManager_, compositor_, standaloneTray_;
 };
 
 // The session every test of this binary shares.

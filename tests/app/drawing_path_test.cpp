@@ -182,9 +182,10 @@ json flashes(PageDebugger& overlay, double durationMs, int count) {
           config.dump() +
           ");"
           "  await emitTo('overlay', 'qmr-start', {});"
+          // A stop takes a flash still on screen away: the last one is let end first.
           "  while (__probe.flashes.length < " +
           std::to_string(count) +
-          ")"
+          " || !__probe.idle())"
           "    await new Promise((go) => setTimeout(go, 50));"
           "  await emitTo('overlay', 'qmr-stop', {});"
           "  while (!__probe.idle()) await __probe.afterFrame();"

@@ -183,6 +183,14 @@ TEST(MinuteOfDay, ReadsTimeFieldValues) {
   }
 }
 
+TEST(FlashRequest, TakesTheWholeDayWithinItsBounds) {
+  const auto request =
+      app::readFlashRequest({{"activeHours", {{"from", "00:00"}, {"to", "23:59"}}}});
+  ASSERT_TRUE(request.activeHours);
+  EXPECT_EQ(request.activeHours->from, 0);
+  EXPECT_EQ(request.activeHours->to, at(23, 59));
+}
+
 TEST(FlashRequest, ReadsWhatThePageSends) {
   const auto request =
       app::readFlashRequest({{"pauseInFullScreen", true},
@@ -208,8 +216,11 @@ TEST(FlashRequest, WhatCannotBeReadRestrictsNothing) {
        {json::object(), json(nullptr), json::array(), json{{"pauseInFullScreen", "yes"}},
         json{{"activeHours", nullptr}}, json{{"activeHours", {{"from", "08:00"}}}},
         json{{"activeHours", {{"from", "08:00"}, {"to", ""}}}},
+        json{{"activeHours", {{"from", "25:99"}, {"to", "22:00"}}}},
+        json{{"activeHours", {{"from", "08:00"}, {"to", "24:00"}}}},
         json{{"activeHours", {{"from", 8}, {"to", 22}}}}, json{{"idleMinutes", "5"}},
-        json{{"idleMinutes", 0}}, json{{"idleMinutes", -3}}, json{{"idleMinutes", nullptr}},
+        json{{"idleMinutes", 0}}, json{{"idleMinutes", -3}}, json{{"idleMinutes", 241}},
+        json{{"idleMinutes", 1e300}}, json{{"idleMinutes", nullptr}},
         json{{"respectDoNotDisturb", 1}}}) {
     const auto request = app::readFlashRequest(args);
     EXPECT_FALSE(request.pauseInFullScreen) << args;

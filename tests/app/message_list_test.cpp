@@ -1,11 +1,18 @@
 // The message list on the disk: a change the window shows survives the program being killed a
 // second later; a list at its cap is stored, flashed and exported; a change that cannot be stored
-// is said, taken back and tried again at the next change.
+// is said, taken back and tried again at the next change; a copy that is a link is neither read
+// nor written through; and a file to import that is no regular file is refused without holding
+// up the copy or start at login.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -112,6 +119,19 @@ TEST(MessageList, AListAtTheCapIsStoredFlashesAndExports) {
 }
 
 const QString kCopy = "/data/com.norvendale.quilmara/messages-copy.json";
+// A file of the user's, outside the data folder, that a link at the copy's place points to.
+const QString kElsewhere = "/elsewhere.json";
+const QByteArray kElsewhereText = R"({"list":[],"recent":[],"note":"not the program's"})";
+
+bool writeFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Ways storing the list can fail while the program runs, and how they are mended.
 struct StorageFault {
@@ -143,6 +163,17 @@ const std::vector<StorageFault>& storageFaults() {
        },
        [](DebuggedApp& run) {
          return QDir(QString::fromStdString(run.app.home()) + kCopy).removeRecursively();
+       }},
+      // Mended only if the link's target was left as it was.
+      {"the copy replaced by a link to a file elsewhere",
+       [](DebuggedApp& run) {
+         const QString home = QString::fromStdString(run.app.home());
+         return QFile::remove(home + kCopy) && writeFile(home + kElsewhere, kElsewhereText) &&
+                QFile::link(home + kElsewhere, home + kCopy);
+       },
+       [](DebuggedApp& run) {
+         const QString home = QString::fromStdString(run.app.home());
+         return readFile(home + kElsewhere) == kElsewhereText && QFile::remove(home + kCopy);
        }},
   };
   return faults;
@@ -190,6 +221,122 @@ TEST(MessageList, AChangeThatCannotBeStoredIsSaidInFrenchTakenBackAndTriedAgain)
     next.app.terminate();
     next.app.waitForExit();
   }
+}
+
+// A link at the copy's place, to a copy of the user's elsewhere that holds another list: the
+// start keeps its own list and leaves the target as it was.
+TEST(MessageList, ACopyThatIsALinkIsNotReadAtStart) {
+  QTemporaryDir home;
+  const QString folder = home.path() + "/data/com.norvendale.quilmara";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray linked =
+      R"({"list":[{"id":"l1","text":"Message du lien","active":true}],"recent":[]})";
+  ASSERT_TRUE(writeFile(home.path() + kElsewhere, linked));
+  ASSERT_TRUE(QFile::link(home.path() + kElsewhere, home.path() + kCopy));
+
+  DebuggedApp run(home.path().toStdString());
+  ASSERT_TRUE(pollUntil([&] { return textOf(run.page, "count-total") != ""; }));
+  EXPECT_EQ(textOf(run.page, "msg-list").find("Message du lien"), std::string::npos);
+  EXPECT_TRUE(pollUntil([&] {
+    return run.app.errors().find("message list copy not read: it is a symbolic link") !=
+           std::string::npos;
+  })) << run.app.errors();
+  EXPECT_EQ(readFile(home.path() + kElsewhere), linked);
+  run.app.terminate();
+  EXPECT_EQ(run.app.waitForExit(), 128 + SIGTERM) << run.app.errors();
+  EXPECT_EQ(readFile(home.path() + kElsewhere), linked);
+}
+
+// A listening socket at `path`, for as long as the object lives.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(path).constData(),
+                 sizeof address.sun_path - 1);
+    listening_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(fd_, 1) == 0;
+  }
+  ~ListeningSocket() { ::close(fd_); }
+  bool listening() const { return listening_; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+};
+
+struct NotAFile {
+  const char* name;
+  std::function<QString(const QString& folder)> make;  // the path to give the dialog
+};
+
+// Opening a FIFO waits for a writer and /dev/zero never ends: read on the threads that keep the
+// copy, three of them left none on two cores. The dialog hands over no folder: it opens it.
+TEST(MessageList, FilesToImportThatAreNoRegularFilesAreRefusedAndHoldNothingUp) {
+  QTemporaryDir files;
+  std::unique_ptr<ListeningSocket> socket;
+  const std::vector<NotAFile> cases = {
+      {"a FIFO without a writer",
+       [](const QString& folder) {
+         const QString fifo = folder + "/messages.fifo";
+         EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+         return fifo;
+       }},
+      {"a device without end", [](const QString&) { return QStringLiteral("/dev/zero"); }},
+      {"a listening socket",
+       [&socket](const QString& folder) {
+         socket = std::make_unique<ListeningSocket>(folder + "/messages.socket");
+         EXPECT_TRUE(socket->listening());
+         return folder + "/messages.socket";
+       }},
+  };
+  DebuggedApp run;
+  for (const NotAFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.make(files.path());
+    x().clickSetting(run.control, run.page, "#import-msgs");
+    answerFileDialog("Importer des messages", path);
+    EXPECT_TRUE(pollUntil([&] {
+      return textOf(run.page, "transfer-status") ==
+             "Le fichier n'a pas pu être lu : ce n'est pas un fichier ordinaire (tube, "
+             "périphérique ou socket).";
+    })) << textOf(run.page, "transfer-status");
+    EXPECT_EQ(run.page.evaluate(
+                  "document.getElementById('transfer-status').classList.contains('failed')"),
+              true);
+  }
+
+  x().enableStartAtLogin(run.control, run.page);
+  const QString entry =
+      QString::fromStdString(run.app.home()) + "/config/autostart/Quilmara.desktop";
+  EXPECT_TRUE(pollUntil([&] { return QFile::exists(entry); })) << run.app.errors();
+
+  constexpr int kBackX = 35, kBackY = 33;
+  x().click(run.control, kBackX, kBackY);
+  x().addMessage(run.control, "Apres les fichiers refuses");
+  ASSERT_TRUE(pollUntil([&] {
+    return textOf(run.page, "msg-list").find("Apres les fichiers refuses") != std::string::npos;
+  }));
+  // What a kill a second after the change would keep.
+  EXPECT_TRUE(pollUntil(
+      [&] {
+        return readFile(QString::fromStdString(run.app.home()) + kCopy)
+            .contains("Apres les fichiers refuses");
+      },
+      1s))
+      << "the copy was not written";
+}
+
+// The import waits on its dialog on a thread of its own lane: a quit meanwhile closes the dialog
+// and ends as any quit does.
+TEST(MessageList, AQuitWhileTheImportDialogIsOpenEndsTheProgram) {
+  DebuggedApp run;
+  x().clickSetting(run.control, run.page, "#import-msgs");
+  ASSERT_TRUE(pollUntil([] { return x().findWindow("Importer des messages").has_value(); }));
+  run.app.terminate();
+  EXPECT_EQ(run.app.waitForExit(), 128 + SIGTERM) << run.app.errors();
+  EXPECT_FALSE(x().findWindow("Importer des messages").has_value());
 }
 
 }  // namespace

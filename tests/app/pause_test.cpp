@@ -1,10 +1,12 @@
 // Pausing and resuming from outside the control window: the global shortcut (real key events),
 // the tray menu's entry with the icon that follows the state, and the words --toggle, --pause
-// and --resume of a later start.
+// and --resume of a later start. Whichever door pauses, the text on screen goes at once.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
+#include <ostream>
 
 #include "tests/app/app_session.h"
 #include "tests/app/tray_session.h"
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace apptest;
+using nlohmann::json;
 
 void hideWith(const App& app, const std::string& control) {
   x().click(*trayIcon(app.pid()), 12, 12);
@@ -191,5 +194,85 @@ TEST(Pause, AFirstStartWithResumeFlashes) {
   startedControlWindow(app);
   EXPECT_TRUE(pollUntil([&] { return showsRunning(app.pid()); }));
 }
+
+void typeSetting(DebuggedApp& run, const std::string& selector, const char* text) {
+  x().typeSetting(run.control, run.page, selector, text);
+}
+
+// Each flash asks for the next a second after it began and shows for 1.5 s: the next one always
+// waits its turn, and the text is on screen all the time but for a frame between two flashes.
+void flashWithoutPause(DebuggedApp& run) {
+  typeSetting(run, "#duration", "1500");
+  typeSetting(run, "#min-interval", "1");
+  typeSetting(run, "#max-interval", "1");
+  constexpr int kBackX = 35, kBackY = 33;
+  x().click(run.control, kBackX, kBackY);
+  chooseMenuEntry(openTrayMenu(run.app.pid()), kPowerEntry, kTrayEntries);
+}
+
+// Notes the wall-clock time of each change of the flash's opacity in the overlay page.
+constexpr const char* kWatchFlash =
+    "(() => { const flash = document.getElementById('flash'); window.__changes = [];"
+    " new MutationObserver(() => __changes.push([Date.now(), flash.style.opacity]))"
+    ".observe(flash, {attributes: true, attributeFilter: ['style']}); return true; })()";
+// And of the power switch's change to "off" in the control page.
+constexpr const char* kWatchPause =
+    "(() => { const power = document.getElementById('power'); window.__pausedAt = null;"
+    " new MutationObserver(() => { if (power.getAttribute('aria-checked') === 'false')"
+    " __pausedAt = __pausedAt ?? Date.now(); })"
+    ".observe(power, {attributes: true}); return true; })()";
+
+struct Door {
+  const char* name;
+  std::function<void(DebuggedApp&)> pause;
+  friend void PrintTo(const Door& door, std::ostream* out) { *out << door.name; }
+};
+
+class PauseDoor : public testing::TestWithParam<Door> {};
+
+TEST_P(PauseDoor, TakesTheFlashOffTheScreenAtOnceAndDropsTheOneWaiting) {
+  DebuggedApp run;
+  PageDebugger overlay(run.port, "/overlay.html");
+  overlay.evaluate(kWatchFlash);
+  flashWithoutPause(run);
+  ASSERT_TRUE(pollUntil([&] { return overlay.evaluate("__changes.length >= 3") == true; }, 30s))
+      << "two flashes shown in a row";
+  run.page.evaluate(kWatchPause);
+  GetParam().pause(run);
+  ASSERT_TRUE(pollUntil([&] { return run.page.evaluate("__pausedAt !== null") == true; }, 30s));
+  const double pausedAt = run.page.evaluate("__pausedAt").get<double>();
+  // Unpaused, the text would stay until the flash on screen and the one waiting had both had
+  // their 1.5 s; a pause takes it away within a few frames.
+  ASSERT_TRUE(pollUntil(
+      [&] { return overlay.evaluate("Date.now()").get<double>() > pausedAt + 3500; }, 30s));
+  const json changes = overlay.evaluate("__changes");
+  ASSERT_FALSE(changes.empty());
+  const json& last = changes.back();
+  EXPECT_EQ(last[1], "0") << changes.dump();
+  EXPECT_LT(last[0].get<double>() - pausedAt, 500) << "ms after the pause; " << changes.dump();
+  EXPECT_TRUE(pollUntil([] { return !overlayFlashes(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doors, PauseDoor,
+    testing::Values(Door{"Switch",
+                         [](DebuggedApp& run) {
+                           const json centre = run.page.evaluate(
+                               "(() => { const r = document.getElementById('power')"
+                               ".getBoundingClientRect(); return [Math.round(r.left + r.width / 2),"
+                               " Math.round(r.top + r.height / 2)]; })()");
+                           x().click(run.control, centre[0].get<int>(), centre[1].get<int>());
+                         }},
+                    Door{"TrayEntry",
+                         [](DebuggedApp& run) {
+                           chooseMenuEntry(openTrayMenu(run.app.pid()), kPowerEntry, kTrayEntries);
+                         }},
+                    Door{"Shortcut", [](DebuggedApp&) { pressShortcut(); }},
+                    Door{"PauseWord",
+                         [](DebuggedApp& run) {
+                           App later(run.app.home(), {}, std::nullopt, {"--pause"});
+                           EXPECT_EQ(later.waitForExit(), 0) << later.errors();
+                         }}),
+    [](const auto& door) { return std::string(door.param.name); });
 
 }  // namespace

@@ -26,15 +26,9 @@ json shownSettings(PageDebugger& page) {
 const json kInitialSettings = {{"min", "8"},        {"max", "12"},       {"duration", "12"},
                                {"testMode", false}, {"remember", false}, {"power", false}};
 
-void typeDuration(DebuggedApp& run, const char* value) {
-  x().clickSetting(run.control, run.page, "#duration");
-  x().tool({"xdotool", "key", "ctrl+a", "type", value});
-  x().tool({"xdotool", "key", "Tab"});
-}
-
 // Flashes every second, visibly, for 40 ms a flash, and switches flashing on.
 void changeSettingsAndFlash(DebuggedApp& run) {
-  typeDuration(run, "40");
+  x().typeSetting(run.control, run.page, "#duration", "40");
   x().flashOftenAndVisibly(run.control, run.page);
   chooseMenuEntry(openTrayMenu(run.app.pid()), kPowerEntry, kTrayEntries);
   ASSERT_TRUE(pollUntil(overlayFlashes));

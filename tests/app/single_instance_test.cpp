@@ -178,11 +178,41 @@ INSTANTIATE_TEST_SUITE_P(
         UserCase{"UserBesideADeadSocket", kNobody, kDaemon, ForeignSocket::Kind::Dead}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
+// The French text of the refusal that the program's start meets with `temporary` as its
+// temporary folder and no runtime folder: the text its box shows.
+std::string refusalText(const QString& temporary) {
+  const auto saved = [](const char* name) {
+    return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+  };
+  const auto restore = [](const char* name, const std::optional<QByteArray>& value) {
+    if (value) {
+      qputenv(name, *value);
+    } else {
+      qunsetenv(name);
+    }
+  };
+  const auto runtime = saved("XDG_RUNTIME_DIR"), temporaryBefore = saved("TMPDIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary));
+  std::string text;
+  try {
+    app::instanceServerName("/data");
+  } catch (const app::SocketFolderError& error) {
+    text = error.userText();
+  }
+  restore("XDG_RUNTIME_DIR", runtime);
+  restore("TMPDIR", temporaryBefore);
+  return text;
+}
+
+// Started from the desktop or at login, the user sees no standard error: a box says it too, in
+// French, and the program ends when it is closed.
 TEST(SingleInstance, ASocketFolderThatIsNotTheUsersOwnIsRefusedSayingWhy) {
   struct Case {
     const char* name;
     std::function<void(const std::string& folder)> make;
     const char* reason;
+    const char* french;
   };
   const std::vector<Case> cases = {
       {"another user's folder",
@@ -190,37 +220,53 @@ TEST(SingleInstance, ASocketFolderThatIsNotTheUsersOwnIsRefusedSayingWhy) {
          ::mkdir(folder.c_str(), 0700);
          EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
        },
-       "it belongs to user 65534, not to this user (0)"},
+       "it belongs to user 65534, not to this user (0)",
+       "il appartient à l'utilisateur 65534 et non à celui-ci (0)"},
       {"a link to a folder of this user",
        [](const std::string& folder) {
          const std::string target = folder + "-target";
          ::mkdir(target.c_str(), 0700);
          EXPECT_EQ(::symlink(target.c_str(), folder.c_str()), 0);
        },
-       "it is not a folder (a link or a file)"},
+       "it is not a folder (a link or a file)",
+       "ce n'est pas un dossier, mais un lien ou un fichier"},
       {"a file",
        [](const std::string& folder) {
          QFile(QString::fromStdString(folder)).open(QIODevice::WriteOnly);
        },
-       "it is not a folder (a link or a file)"},
+       "it is not a folder (a link or a file)",
+       "ce n'est pas un dossier, mais un lien ou un fichier"},
       {"a folder open to everyone",
        [](const std::string& folder) {
          ::mkdir(folder.c_str(), 0700);
          ::chmod(folder.c_str(), 0777);
        },
-       "other users have access to it"},
+       "other users have access to it", "d'autres utilisateurs y ont accès"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SharedMachine machine(kRoot);
     c.make(machine.privateFolder());
     auto app = machine.start();
+    EXPECT_TRUE(pollUntil([&] {
+      return app->errors().find("the folder " + machine.privateFolder() +
+                                " for Quilmara's socket is refused: " + c.reason) !=
+             std::string::npos;
+    })) << app->errors();
+    // No window of the program comes before the refusal, so the only window of this title is
+    // the box.
+    ASSERT_TRUE(pollUntil([] { return x().findWindow("Quilmara").has_value(); })) << app->errors();
+    EXPECT_FALSE(app->waitForExit(500ms).has_value()) << "ended before the user saw the box";
+    EXPECT_EQ(refusalText(machine.temporary()),
+              "Quilmara ne peut pas démarrer : le dossier " + machine.privateFolder() +
+                  ", où il ouvre sa connexion locale, est refusé, car " + c.french +
+                  ".\n\nSupprimez ce dossier, ou démarrez Quilmara avec XDG_RUNTIME_DIR désignant "
+                  "un dossier qui n'appartient qu'à vous.");
+    const QString box = QString::fromStdString(*x().findWindow("Quilmara"));
+    x().tool({"xdotool", "windowactivate", "--sync", box, "key", "Return"});
     EXPECT_EQ(app->waitForExit(), 1) << app->errors();
-    EXPECT_NE(app->errors().find("the folder " + machine.privateFolder() +
-                                 " for Quilmara's socket is refused: " + c.reason),
-              std::string::npos)
-        << app->errors();
     EXPECT_EQ(app->output(), "");
+    EXPECT_FALSE(x().findWindow("Quilmara").has_value());
   }
 }
 

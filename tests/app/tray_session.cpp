@@ -32,15 +32,21 @@ std::vector<std::string> popupMenus(qint64 pid) {
 
 }  // namespace
 
+// The window that holds the icons: the window manager's "SystemTray", or a standalone tray's
+// panel (trayer).
+static bool isTrayWindow(const QString& line) {
+  return line.contains("\"SystemTray\"") || line.contains("(\"panel\" \"trayer\")");
+}
+
 std::optional<std::string> trayIcon(qint64 pid) {
-  // The tray's subtree: the lines after "SystemTray" that are indented deeper than it.
+  // The tray's subtree: the lines after the tray's window that are indented deeper than it.
   const QStringList lines =
       QString::fromStdString(x().tool({"xwininfo", "-root", "-tree"})).split('\n');
   const auto indent = [](const QString& line) { return line.size() - line.trimmed().size(); };
   qsizetype tray = -1;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (tray < 0) {
-      if (lines[i].contains("\"SystemTray\"")) tray = i;
+      if (isTrayWindow(lines[i])) tray = i;
       continue;
     }
     if (indent(lines[i]) <= indent(lines[tray])) break;

@@ -5,9 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "control_fixture.h"
 
@@ -130,6 +135,55 @@ TEST_F(ControlFileTest, ImportAddsOnlyNewTrimmedLinesAndAcceptsTheStoredForm) {
   EXPECT_EQ(state()["texts"], json({"Un", "Deux", "Trois", "Quatre"}));
   EXPECT_EQ(state()["active"], json({false, true, true, true}));
 }
+
+// A message holds 500 characters at most, counted as code points; a file's longer lines are left
+// out and counted, whichever form the file has.
+struct LongLines {
+  const char* name;
+  QByteArray bytes;
+  const char* outcome;
+  json texts;  // the list's texts afterwards
+  friend void PrintTo(const LongLines& c, std::ostream* out) { *out << c.name; }
+};
+
+class ControlLongLinesTest : public ControlFileTest,
+                             public ::testing::WithParamInterface<LongLines> {};
+
+TEST_P(ControlLongLinesTest, AreLeftOutAndCounted) {
+  load(R"([{"id":"a","text":"Un","active":true}])");
+  EXPECT_EQ(transfer("import-msgs", file(GetParam().name, GetParam().bytes)), GetParam().outcome);
+  EXPECT_EQ(page("return $('#transfer-status').classList.contains('failed');"), false);
+  EXPECT_EQ(state()["texts"], GetParam().texts);
+}
+
+// Of 500 and 501 characters, each of a letter outside the basic plane (4 bytes in UTF-8, two
+// UTF-16 units).
+const QByteArray kLeaves500 = QByteArray(500 * 4, 'x').replace("xxxx", "\xF0\x9F\x8C\xBF");
+const QByteArray kLeaves501 = kLeaves500 + "\xF0\x9F\x8C\xBF";
+const std::string kLeaves500Text = kLeaves500.toStdString();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ControlLongLinesTest,
+    ::testing::Values(
+        LongLines{"Lines.txt",
+                  "Deux\n" + QByteArray(501, 'a') + "\n" + kLeaves501 + "\n" + kLeaves500 + "\n" +
+                      QByteArray(450000, 'b') + "\nTrois\n",
+                  "3 messages ajoutés, 3 trop longs laissés de côté (500 caractères au plus).",
+                  {"Un", "Deux", kLeaves500Text, "Trois"}},
+        LongLines{"OneLine.txt",
+                  "  " + QByteArray(501, 'a') + "  \n",
+                  "Aucun message ajouté, 1 trop long laissé de côté (500 caractères au plus).",
+                  {"Un"}},
+        LongLines{"TrimmedTo500.txt",
+                  "\xC2\xA0" + QByteArray(500, 'a') + " \n",
+                  "1 message ajouté",
+                  {"Un", std::string(500, 'a')}},
+        LongLines{"StoredForm.json",
+                  R"([{"id":"x","text":")" + QByteArray(501, 'c') +
+                      R"(","active":true},{"id":"y","text":"Quatre","active":false}])",
+                  "1 message ajouté, 1 trop long laissé de côté (500 caractères au plus).",
+                  {"Un", "Quatre"}}),
+    [](const auto& test) { return QString(test.param.name).section('.', 0, 0).toStdString(); });
 
 struct BadFile {
   const char* name;
@@ -271,12 +325,15 @@ TEST_F(ControlFileTest, AWordListFillsTheListToItsCountCapAndSaysHowManyItLeftOu
   EXPECT_EQ(written.readAll().count('\n'), 10000);
 }
 
-// A file of 1,000 lines of 1,000 bytes in UTF-8 (500 accented letters each), named by `tag`.
+// A file of 1,000 lines of 1,000 bytes in UTF-8, named by `tag`: each line a message of 500
+// characters, as long as a message may be (six euro signs of three bytes and 487 accented letters
+// of two after the tag and the line's number).
 QByteArray longLines(char tag) {
   QByteArray bytes;
   for (int i = 0; i < 1000; ++i) {
     bytes += QByteArray(1, tag) + QByteArray::number(100000 + i);
-    for (int j = 0; j < 496; ++j) bytes += "\xC3\xA9";
+    for (int j = 0; j < 6; ++j) bytes += "\xE2\x82\xAC";
+    for (int j = 0; j < 487; ++j) bytes += "\xC3\xA9";
     bytes += '\n';
   }
   return bytes;
@@ -294,9 +351,10 @@ TEST_F(ControlFileTest, LongLinesFillTheListToItsSizeCapAndEverythingStillWorks)
                        std::to_string(3000 - count) +
                        " laissés de côté : la liste est limitée à 10 000 messages et 3 Mo au "
                        "plus.");
-  EXPECT_EQ(transfer("import-msgs", file("d.txt", longLines('d'))),
-            "Aucun message ajouté, 1000 laissés de côté : la liste est limitée à 10 000 "
-            "messages et 3 Mo au plus.");
+  // Both caps at once: a line over a message's cap is told apart.
+  EXPECT_EQ(transfer("import-msgs", file("d.txt", longLines('d') + QByteArray(501, 'd'))),
+            "Aucun message ajouté, 1 trop long laissé de côté (500 caractères au plus), 1000 "
+            "laissés de côté : la liste est limitée à 10 000 messages et 3 Mo au plus.");
   // Measured in UTF-8, as the command channel counts: under 3 MiB, and one more line passes it.
   const int storedBytes = page("return new TextEncoder().encode(stored()).length;").get<int>();
   EXPECT_LE(storedBytes, 3 * 1024 * 1024);
@@ -329,6 +387,27 @@ TEST_F(ControlFileTest, CancellingADialogDoesNothing) {
   }
   EXPECT_EQ(state(), before);
   EXPECT_EQ(sent(), json::array());
+}
+
+// A FIFO chosen for the export is refused in French, and stays a FIFO: the dialog first asks
+// whether to replace what is there, and the user says yes.
+TEST_F(ControlFileTest, AnExportToAFifoIsRefusedInFrench) {
+  load(R"([{"id":"a","text":"Un","active":true}])");
+  const QString fifo = folder_.filePath("export.fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QTimer confirm;  // the question runs a loop of its own, inside the dialog's Enter
+  QObject::connect(&confirm, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  confirm.start(50);
+  EXPECT_EQ(transfer("export-msgs", fifo),
+            "Le fichier n'a pas pu être enregistré : ce n'est pas un fichier ordinaire (tube, "
+            "périphérique ou socket).");
+  struct stat status {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace

@@ -132,14 +132,16 @@ TEST_F(ControlListTest, AStoredListOverTheCapLoadsTheRecordsThatFitAndSaysHowMan
 }
 
 TEST_F(ControlListTest, AnEditThatWouldPassTheSizeCapIsTakenBack) {
-  // About 2.9 MB stored: one more long text passes 3 MiB.
-  load(json::array({{{"id", "a"}, {"text", std::string(2'900'000, 'a')}, {"active", true}},
-                    {{"id", "b"}, {"text", "Deux"}, {"active", true}}})
+  // Stored within 1,000 bytes of 3 MiB: a text of 500 characters of 4 bytes passes it.
+  load(json::array(
+           {{{"id", "a"}, {"text", std::string(3 * 1024 * 1024 - 1000, 'a')}, {"active", true}},
+            {{"id", "b"}, {"text", "Deux"}, {"active", true}}})
            .dump());
   const json before = page("return stored();");
   page(
       "click(row(1).querySelector('.act.edit'));"
-      "type($('.msg-edit'), 'é'.repeat(200000)); key($('.msg-edit'), 'Enter'); return true;");
+      "type($('.msg-edit'), '\\u{1F33F}'.repeat(500)); key($('.msg-edit'), 'Enter');"
+      "return true;");
   EXPECT_EQ(listStatus(),
             "Impossible d'enregistrer la liste : la liste dépasserait 10 000 messages et 3 Mo au "
             "plus.");

@@ -1,6 +1,7 @@
 // The messages view driven as a user would: toggling, editing, adding, deleting, the power switch
 // and the test button, watched from the overlay page.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,110 @@ INSTANTIATE_TEST_SUITE_P(
                       Commit{"BlankKeepsTheText", "   ", "key(input, 'Enter');", "Deux"},
                       Commit{"EmptyKeepsTheText", "", "click(edit);", "Deux"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A message holds 500 characters at most, counted as code points: a longer text typed into a new
+// message or an edited one is refused with a word, and the message keeps the text it had.
+struct Capped {
+  const char* name;
+  const char* begin;  // JavaScript that opens the field
+  const char* typed;  // a JavaScript expression
+  int row;
+  const char* kept;  // the text the message then has; nullptr: the one typed, trimmed
+  // The list's status line while the refused text stays in its field; nullptr: taken at once.
+  const char* status;
+  friend void PrintTo(const Capped& c, std::ostream* out) { *out << c.name; }
+};
+
+class ControlCappedTextTest : public ControlMessagesTest,
+                              public ::testing::WithParamInterface<Capped> {};
+
+// Refused, the text stays in its field, so that nothing typed is lost; Escape then leaves the
+// message as it was.
+TEST_P(ControlCappedTextTest, IsAcceptedUpToTheCapAndRefusedWithAWordBeyond) {
+  const Capped& c = GetParam();
+  const std::string at = "row(" + std::to_string(c.row) + ")";
+  const json state = page(std::string(c.begin) + "const typed = " + c.typed + R"(;
+    type($('.msg-edit'), typed);
+    key($('.msg-edit'), 'Enter');
+    const s = $('#list-status');
+    const open = $('.msg-edit');
+    const refused = { field: open?.value ?? null, invalid: open?.getAttribute('aria-invalid'),
+                      status: s.hidden ? null : s.textContent };
+    if (open) key(open, 'Escape');
+    return { typed: typed.trim(), refused, text: )" +
+                          at + R"(.querySelector('.msg-text').textContent,
+             stored: JSON.parse(stored())[)" +
+                          std::to_string(c.row) + R"(].text };)");
+  const json kept = c.kept ? json(c.kept) : state["typed"];
+  if (c.status) {
+    EXPECT_EQ(state["refused"]["field"], state["typed"]);
+    EXPECT_EQ(state["refused"]["invalid"], "");
+    EXPECT_EQ(state["refused"]["status"], c.status);
+  } else {
+    EXPECT_EQ(state["refused"]["field"], nullptr) << "the field closed";
+  }
+  EXPECT_EQ(state["text"], kept);
+  EXPECT_EQ(state["stored"], kept);
+  // Only what the list holds reaches the overlay.
+  json messages = {"Un", "Trois"};
+  if (c.row == 0) {
+    messages[0] = kept;
+  } else {
+    messages.push_back(kept);
+  }
+  EXPECT_EQ(sent().back()["payload"]["messages"], messages);
+}
+
+constexpr const char* kEditFirst = "click(row(0).querySelector('.act.edit'));";
+constexpr const char* kAdd = "click($('#add-msg'));";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ControlCappedTextTest,
+    ::testing::Values(
+        Capped{"Edit500", kEditFirst, "'é'.repeat(500)", 0, nullptr, nullptr},
+        Capped{"Edit500OutsideTheBasicPlane", kEditFirst, "'\\u{1F33F}'.repeat(500)", 0, nullptr,
+               nullptr},
+        Capped{"Edit501", kEditFirst, "'é'.repeat(501)", 0, "Un",
+               "Un message compte 500 caractères au plus : le texte saisi en compte 501."},
+        Capped{"Edit501OutsideTheBasicPlane", kEditFirst, "'\\u{1F33F}'.repeat(501)", 0, "Un",
+               "Un message compte 500 caractères au plus : le texte saisi en compte 501."},
+        Capped{"Add500", kAdd, "'a'.repeat(500)", 3, nullptr, nullptr},
+        Capped{"Add500WithBlanksAround", kAdd, "'  ' + 'a'.repeat(500) + '\\u00a0'", 3, nullptr,
+               nullptr},
+        Capped{"Add501", kAdd, "'a'.repeat(501)", 3, "Nouvelle affirmation",
+               "Un message compte 500 caractères au plus : le texte saisi en compte 501."}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// An edit left with a text over the cap, rather than confirmed, keeps the message as it was and
+// says so.
+TEST_F(ControlMessagesTest, AnEditLeftOverTheCapKeepsTheMessageAndSaysSo) {
+  const json state = page(R"(
+    click(row(0).querySelector('.act.edit'));
+    type($('.msg-edit'), 'é'.repeat(501));
+    $('.msg-edit').dispatchEvent(new FocusEvent('blur'));
+    const s = $('#list-status');
+    return { open: $('.msg-edit') !== null, texts: view().texts,
+             status: s.hidden ? null : s.textContent };)");
+  EXPECT_EQ(state["open"], false);
+  EXPECT_EQ(state["texts"][0], "Un");
+  EXPECT_EQ(state["status"],
+            "Un message compte 500 caractères au plus : le texte saisi en compte 501, le message "
+            "reste tel qu'il était.");
+}
+
+// A text stored before the cap existed stays, and an edit that leaves it as it is keeps it.
+TEST_F(ControlMessagesTest, ALongerStoredTextIsKeptAndCanBeLeftAsItIs) {
+  const std::string longer(600, 'a');
+  load(json::array({{{"id", "a"}, {"text", longer}, {"active", true}}}).dump());
+  const json state = page(R"(
+    click(row(0).querySelector('.act.edit'));
+    key($('.msg-edit'), 'Enter');
+    const s = $('#list-status');
+    return { texts: view().texts, status: s.hidden ? null : s.textContent };)");
+  EXPECT_EQ(state["texts"], json({longer}));
+  EXPECT_EQ(state["status"], nullptr);
+  EXPECT_EQ(sent().back()["payload"]["messages"], json({longer}));
+}
 
 TEST_F(ControlMessagesTest, PressingTheConfirmButtonDoesNotTakeTheFocusFromTheField) {
   const json prevented = page(R"(

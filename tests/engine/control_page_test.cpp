@@ -12,7 +12,7 @@ using ControlPageTest = ControlTest;
 
 struct Shown {
   const char* selector;
-  const char* property;  // "text" (trimmed, blanks collapsed), or an attribute name
+  const char* property;  // "text" (shown, trimmed, blanks collapsed), or an attribute name
   const char* expected;
 };
 
@@ -20,11 +20,17 @@ class ControlShownTest : public ControlTest, public ::testing::WithParamInterfac
 
 TEST_P(ControlShownTest, IsAsTheUserSeesIt) {
   const Shown& s = GetParam();
-  const json value = page("const e = $(" + json(s.selector).dump() + ");" + "if (!e) return null;" +
-                          "return " + json(s.property).dump() +
-                          " === 'text' ? e.textContent.replace(/[ \\n]+/g, ' ').trim()"
-                          " : e.getAttribute(" +
-                          json(s.property).dump() + ");");
+  // What a hidden element holds is not shown.
+  const json value = page(
+      "const shownText = (e) => { const c = e.cloneNode(true);"
+      " c.querySelectorAll('[hidden]').forEach((h) => h.remove());"
+      " return c.textContent; };"
+      "const e = $(" +
+      json(s.selector).dump() + ");" + "if (!e) return null;" + "return " +
+      json(s.property).dump() +
+      " === 'text' ? shownText(e).replace(/[ \\n]+/g, ' ').trim()"
+      " : e.getAttribute(" +
+      json(s.property).dump() + ");");
   EXPECT_EQ(value, s.expected) << s.selector << " " << s.property;
 }
 

@@ -46,7 +46,7 @@ TEST_F(ControlRememberTest, OffByDefaultNothingIsStored) {
 TEST_F(ControlRememberTest, OnTheSettingsAndFlashingComeBackAtTheNextStart) {
   openSettings();
   page(
-      "click($('#remember-settings')); type($('#duration'), '30'); type($('#min-interval'), '150');"
+      "click($('#remember-settings')); type($('#duration'), '30'); type($('#max-interval'), '150');"
       "type($('#color'), '#12ab3c'); click($('#pos-grid [data-pos=\"1\"]')); "
       "click($('#test-mode')); click($('#active-days [data-day=\"6\"]'));"
       "click($('#pause-idle')); type($('#idle-minutes'), '20'); click($('#respect-dnd'));"
@@ -57,7 +57,7 @@ TEST_F(ControlRememberTest, OnTheSettingsAndFlashingComeBackAtTheNextStart) {
   EXPECT_EQ(stored["version"], 1);
   EXPECT_EQ(stored["running"], true);
   EXPECT_EQ(stored["settings"]["durationMs"], 30);
-  EXPECT_EQ(stored["settings"]["minInterval"], 150) << "stored as typed";
+  EXPECT_EQ(stored["settings"]["maxInterval"], 150);
   EXPECT_EQ(stored["settings"]["rememberSettings"], true);
   EXPECT_EQ(stored["settings"]["pauseShortcut"], "Ctrl+Alt+Shift+P");
 
@@ -68,7 +68,7 @@ TEST_F(ControlRememberTest, OnTheSettingsAndFlashingComeBackAtTheNextStart) {
   EXPECT_EQ(names, json({"qmr-config", "qmr-config", "qmr-start"}));
   const json& first = started[0]["payload"];
   EXPECT_EQ(first["durationMs"], 30);
-  EXPECT_EQ(first["minInterval"], 150);
+  EXPECT_EQ(first["maxInterval"], 150);
   EXPECT_EQ(first["color"], "#12ab3c");
   EXPECT_EQ(first["positions"], json({true, true, true, true, false, true}));
   EXPECT_EQ(first["testMode"], true);
@@ -139,8 +139,52 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{
             "AWrongValue",
             R"({"version":1,"settings":{"durationMs":"30","rememberSettings":true},"running":false})",
-            "[quilmara] remembered settings ignored: durationMs holds \"30\""}),
+            "[quilmara] remembered settings ignored: durationMs holds \"30\""},
+        // Kept without the user asking, it would start the program flashing at every start.
+        Damaged{"RunningWithoutRememberSettings",
+                R"({"version":1,"settings":{"durationMs":30},"running":true})",
+                "[quilmara] remembered settings removed"},
+        Damaged{
+            "RememberSettingsOff",
+            R"({"version":1,"settings":{"durationMs":30,"rememberSettings":false},"running":true})",
+            "[quilmara] remembered settings removed"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ControlRememberTest, ARecordNotAskedForIsRemoved) {
+  loadWith(R"({"version":1,"settings":{"durationMs":30},"running":true})");
+  EXPECT_TRUE(record().is_null());
+}
+
+// Each member is checked against its setting's type and bounds: the bad ones are dropped, the
+// good ones are used.
+TEST_F(ControlRememberTest, OnlyTheMembersWithinTheirBoundsAreTaken) {
+  const json settings = {{"rememberSettings", true}, {"durationMs", 1e9},
+                         {"fontSize", 48},           {"minInterval", 30},
+                         {"maxInterval", 20},        {"activeHoursFrom", "25:99"},
+                         {"activeHoursTo", "06:30"}, {"color", "#12ab3c"}};
+  const json started =
+      loadWith(json{{"version", 1}, {"settings", settings}, {"running", false}}.dump());
+  ASSERT_EQ(started.size(), 1u) << started.dump();
+  const json& first = started[0]["payload"];
+  EXPECT_EQ(first["durationMs"], 12);
+  EXPECT_EQ(first["fontSize"], 48);
+  EXPECT_EQ(first["minInterval"], 8) << "a minimum above its maximum: both dropped";
+  EXPECT_EQ(first["maxInterval"], 12);
+  EXPECT_EQ(first["activeHoursFrom"], "08:00");
+  EXPECT_EQ(first["activeHoursTo"], "06:30");
+  EXPECT_EQ(first["color"], "#12ab3c");
+  EXPECT_EQ(field("hours-from"), "08:00") << "the field shows what is used";
+  json warnings = json::array();
+  for (const auto& line : consoleFrom(0)) {
+    const std::string text = line["text"];
+    if (text.rfind("[quilmara] remembered settings", 0) == 0) warnings.push_back(text);
+  }
+  EXPECT_EQ(warnings,
+            json({"[quilmara] remembered settings ignored: durationMs holds 1000000000",
+                  "[quilmara] remembered settings ignored: activeHoursFrom holds \"25:99\"",
+                  "[quilmara] remembered settings ignored: minInterval holds 30, out of order",
+                  "[quilmara] remembered settings ignored: maxInterval holds 20, out of order"}));
+}
 
 }  // namespace
 }  // namespace control_test

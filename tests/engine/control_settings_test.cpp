@@ -2,6 +2,7 @@
 // switching views.
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <QByteArray>
@@ -48,12 +49,14 @@ TEST_P(ControlChangeTest, SendsTheMemberItFeedsAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, ControlChangeTest,
     ::testing::Values(
-        Change{"MinIntervalAboveItsBound", "type($('#min-interval'), '150')", "minInterval", 150},
-        Change{"MaxIntervalFraction", "type($('#max-interval'), '7.5')", "maxInterval", 7.5},
+        Change{"MinIntervalUpToTheMaximum", "type($('#min-interval'), '12')", "minInterval", 12},
+        Change{"MaxIntervalFraction", "type($('#max-interval'), '12.5')", "maxInterval", 12.5},
+        Change{"LongestInterval", "type($('#max-interval'), '86400')", "maxInterval", 86400},
         Change{"Duration", "type($('#duration'), '30')", "durationMs", 30},
-        Change{"EmptiedDuration", "type($('#duration'), '')", "durationMs", 0},
-        Change{"EmptiedFontSize", "type($('#font-size'), '')", "fontSize", 0},
-        Change{"FontSizeAboveItsBound", "type($('#font-size'), '500')", "fontSize", 500},
+        Change{"ShortestDuration", "type($('#duration'), '1')", "durationMs", 1},
+        Change{"LongestDuration", "type($('#duration'), '2000')", "durationMs", 2000},
+        Change{"SmallestFontSize", "type($('#font-size'), '8')", "fontSize", 8},
+        Change{"LargestFontSize", "type($('#font-size'), '400')", "fontSize", 400},
         Change{"SpinnerStep",
                "$('#font-size').stepUp(); $('#font-size').dispatchEvent(new "
                "Event('input', { bubbles: true }))",
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"PauseInFullScreen", "click($('#pause-fullscreen'))", "pauseInFullScreen", true},
         Change{"ActiveHours", "click($('#active-hours'))", "activeHours", true},
         Change{"HoursFrom", "type($('#hours-from'), '22:00')", "activeHoursFrom", "22:00"},
-        Change{"EmptiedHoursTo", "type($('#hours-to'), '')", "activeHoursTo", ""},
+        Change{"LatestHoursTo", "type($('#hours-to'), '23:59')", "activeHoursTo", "23:59"},
         Change{"SundayOff", "click($('#active-days [data-day=\"6\"]'))", "activeDays",
                json({true, true, true, true, true, true, false})},
         Change{"MondayOffByItsLetter", "click($('#active-days [data-day=\"0\"]').closest('label'))",
@@ -77,6 +80,66 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"IdleMinutes", "type($('#idle-minutes'), '12')", "idleMinutes", 12},
         Change{"DoNotDisturbIgnored", "click($('#respect-dnd'))", "respectDoNotDisturb", false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+struct Refusal {
+  const char* name;
+  const char* field;
+  const char* typed;
+  const char* note;  // under the field's row
+  friend void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+};
+
+class ControlRefusalTest : public ControlSettingsTest,
+                           public ::testing::WithParamInterface<Refusal> {};
+
+// A value outside its bounds stays in its field with a note, and goes nowhere: not to the
+// overlay, not into the settings a reload takes back. The next good value clears the note.
+TEST_P(ControlRefusalTest, KeepsTheValueInItsFieldWithANoteAndSendsNothing) {
+  const Refusal& r = GetParam();
+  const std::string field = "$('#" + std::string(r.field) + "')";
+  const json shown =
+      page("type(" + field + ", " + json(r.typed).dump() + "); return [" + field + ".value, " +
+           field + ".closest('.row').nextElementSibling?.textContent];");
+  EXPECT_EQ(shown[0], r.typed);
+  EXPECT_EQ(shown[1], r.note);
+  EXPECT_EQ(sent(), json::array());
+  EXPECT_EQ(page("return stored();"), kOne);
+
+  page("type(" + field + ", " + field + ".defaultValue); return true;");
+  EXPECT_EQ(sent().size(), 1u);
+  EXPECT_EQ(page("return " + field +
+                 ".closest('.row').nextElementSibling?.classList"
+                 ".contains('row-note') ?? false;"),
+            false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ControlRefusalTest,
+    ::testing::Values(
+        Refusal{"ABillionMilliseconds", "duration", "1000000000",
+                "Valeur refusée : entre 1 et 2\u202f000 ms."},
+        Refusal{"NoDuration", "duration", "0", "Valeur refusée : entre 1 et 2\u202f000 ms."},
+        Refusal{"EmptiedDuration", "duration", "", "Valeur refusée : entre 1 et 2\u202f000 ms."},
+        Refusal{"FontSizeAboveItsBound", "font-size", "500", "Valeur refusée : entre 8 et 400 px."},
+        Refusal{"EmptiedFontSize", "font-size", "", "Valeur refusée : entre 8 et 400 px."},
+        Refusal{"AMonth", "max-interval", "2200000", "Valeur refusée : entre 1 et 86\u202f400 s."},
+        Refusal{"NegativeInterval", "min-interval", "-3",
+                "Valeur refusée : entre 1 et 86\u202f400 s."},
+        Refusal{"MinimumAboveMaximum", "min-interval", "20",
+                "Valeur refusée : le minimum ne peut pas dépasser le maximum."},
+        Refusal{"EmptiedHoursTo", "hours-to", "",
+                "Valeur refusée : une heure entre 00:00 et 23:59."},
+        Refusal{"IdleForADay", "idle-minutes", "1440", "Valeur refusée : entre 1 et 240 min."}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Moving both bounds up past the old maximum: the first field waits for the second.
+TEST_F(ControlSettingsTest, IntervalsInOrderAgainAreSentTogether) {
+  page("type($('#min-interval'), '30'); type($('#max-interval'), '40'); return true;");
+  const json events = sent();
+  ASSERT_EQ(events.size(), 1u) << events.dump();
+  EXPECT_EQ(events[0]["payload"]["minInterval"], 30);
+  EXPECT_EQ(events[0]["payload"]["maxInterval"], 40);
+}
 
 TEST_F(ControlSettingsTest, TheScreenChoiceIsToldToTheNativeSideAndNotSentToTheOverlay) {
   const json result = page(R"(
@@ -97,14 +160,14 @@ TEST_F(ControlSettingsTest, TheScreenChoiceIsToldToTheNativeSideAndNotSentToTheO
   EXPECT_EQ(sent(), json::array()) << "the choice is no member of the display configuration";
 }
 
-TEST_F(ControlSettingsTest, TypingIntoAnEmptiedFieldSendsEachStep) {
+TEST_F(ControlSettingsTest, TypingIntoAnEmptiedFieldSendsEachGoodStep) {
   page("const d = $('#duration'); type(d, ''); type(d, '2'); type(d, '25'); return true;");
   json sentDurations = json::array();
   for (const auto& e : sent()) sentDurations.push_back(e["payload"]["durationMs"]);
-  EXPECT_EQ(sentDurations, json({0, 2, 25}));
+  EXPECT_EQ(sentDurations, json({2, 25}));
 }
 
-TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
+TEST_F(ControlSettingsTest, TheFieldsTakeTheirBoundsFromTheTable) {
   const json bounds = page(R"(
     const out = {};
     for (const id of ['min-interval', 'max-interval', 'duration', 'font-size']) {
@@ -112,23 +175,50 @@ TEST_F(ControlSettingsTest, TheBoundsLimitTheSpinnerOnly) {
       out[id] = [input.min, input.max, input.value];
     }
     const min = $('#min-interval');
-    min.value = '120';
+    min.value = '86400';
     min.stepUp();
     out.stepped = min.value;
+    out.hours = [$('#hours-from').min, $('#hours-to').max];
     return out;)");
-  EXPECT_EQ(bounds["min-interval"], json({"1", "120", "8"}));
-  EXPECT_EQ(bounds["max-interval"], json({"1", "120", "12"}));
-  EXPECT_EQ(bounds["duration"], json({"5", "1000", "12"}));
-  EXPECT_EQ(bounds["font-size"], json({"10", "120", "35"}));
-  EXPECT_EQ(bounds["stepped"], "120");
+  EXPECT_EQ(bounds["min-interval"], json({"1", "86400", "8"}));
+  EXPECT_EQ(bounds["max-interval"], json({"1", "86400", "12"}));
+  EXPECT_EQ(bounds["duration"], json({"1", "2000", "12"}));
+  EXPECT_EQ(bounds["font-size"], json({"8", "400", "35"}));
+  EXPECT_EQ(bounds["stepped"], "86400");
+  EXPECT_EQ(bounds["hours"], json({"00:00", "23:59"}));
 }
 
 // The settings table's module is part of the page's bundle: the test loads its own bundle of it.
 std::string importSettingsTable() {
   const QByteArray module =
       QByteArray::fromStdString(testsupport::readFile(QUILMARA_SETTINGS_TABLE_BUNDLE));
-  return "const { SETTINGS } = await import('data:text/javascript;base64," +
+  return "const { SETTINGS, isValidSetting } = await import('data:text/javascript;base64," +
          module.toBase64().toStdString() + "');";
+}
+
+// One table of bounds judges every value, whatever door it comes through; the same function
+// judges the remembered record's members and the fields.
+TEST_F(ControlSettingsTest, EveryValueIsJudgedByItsSettingsBounds) {
+  const json verdicts = page(importSettingsTable() + R"(
+    const cases = [
+      ['durationMs', 1, true], ['durationMs', 2000, true], ['durationMs', 0.5, false],
+      ['durationMs', 2000.5, false], ['durationMs', 1e9, false], ['durationMs', NaN, false],
+      ['durationMs', Infinity, false], ['durationMs', '30', false], ['durationMs', null, false],
+      ['minInterval', 1, true], ['minInterval', 86400, true], ['maxInterval', 86401, false],
+      ['maxInterval', 2200000, false], ['maxInterval', -1, false], ['maxInterval', 0, false],
+      ['fontSize', 8, true], ['fontSize', 400, true], ['fontSize', 7.9, false],
+      ['fontSize', 401, false],
+      ['activeHoursFrom', '00:00', true], ['activeHoursFrom', '23:59', true],
+      ['activeHoursFrom', '08:00:30', true], ['activeHoursFrom', '24:00', false],
+      ['activeHoursFrom', '25:99', false], ['activeHoursTo', '', false],
+      ['activeHoursTo', '8:00', false], ['activeHoursTo', 480, false],
+      ['color', '#12ab3c', true], ['testMode', true, true], ['testMode', 'true', false],
+    ];
+    const setting = (name) => SETTINGS.find((s) => s.name === name);
+    return cases
+      .filter(([name, value, valid]) => isValidSetting(setting(name), value) !== valid)
+      .map(([name, value]) => `${name} ${String(value)}`);)");
+  EXPECT_EQ(verdicts, json::array()) << "judged wrongly";
 }
 
 // The document shows each control at its initial value before the script runs; the settings

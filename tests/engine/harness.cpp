@@ -7,6 +7,7 @@
 
 #include "app/control_window.h"
 #include "app/facilities.h"
+#include "app/missing_tray.h"
 #include "app/overlay_commands.h"
 #include "app/setup.h"
 #include "tests/support/engine.h"
@@ -60,6 +61,8 @@ void Shell::launch() {
       windowshell::Hooks{.setup =
                              [this](windowshell::AppHandle app) {
                                withOverlayCommands(app, *power_);
+                               // No tray here: the page is never told that one is missing.
+                               app::followMissingTray(app);
                                power_->attach(app);
                              },
                          .windowEvent = app::interceptClose,

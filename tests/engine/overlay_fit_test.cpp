@@ -19,6 +19,17 @@ const std::string kLongestDefault = "Les pensées positives prennent la premièr
 const std::string k95 =
     "Je m'accorde le droit d'avancer avec confiance, douceur et gratitude vers la vie que je "
     "choisis";
+// A sentence of 294 characters, and a word of 102 that no line can hold at a readable size.
+const std::string k294 =
+    "Chaque matin, je m'éveille avec gratitude pour la vie qui m'est donnée, je respire "
+    "profondément, j'accueille mes émotions sans les juger, je choisis des pensées qui me "
+    "nourrissent, je prends soin de mon corps comme de mon esprit, et j'avance avec confiance "
+    "vers mes rêves, un pas après l'autre.";
+const std::string kWord102 = [] {
+  std::string word;
+  for (int i = 0; i < 4; ++i) word += "anticonstitutionnellement";
+  return word + "ok";
+}();
 
 enum class Lines { One, Several, Either };
 
@@ -65,6 +76,26 @@ class Fit : public OverlayTest, public ::testing::WithParamInterface<FitCase> {
         overflowX: element.scrollWidth - element.clientWidth,
         overflowY: element.scrollHeight - element.clientHeight,
       };
+    })())");
+  }
+
+  // Whether the latest flash's text, laid out as it is but 10 % larger, would fit the monitor
+  // with its margins; its own size is put back.
+  static bool fitsTenPercentLarger() {
+    return overlay(R"((() => {
+      const element = document.getElementById("flash");
+      const size = element.style.fontSize;
+      element.style.fontSize = parseFloat(getComputedStyle(element).fontSize) * 1.1 + "px";
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const box = element.getBoundingClientRect();
+      const text = range.getBoundingClientRect();
+      const width = Math.max(box.right, text.right) - Math.min(box.left, text.left);
+      const height = Math.max(box.bottom, text.bottom) - Math.min(box.top, text.top);
+      element.style.fontSize = size;
+      return width <= innerWidth - 2 * )" +
+                   std::to_string(kMargin) + R"( && height <= innerHeight - 2 * )" +
+                   std::to_string(kMargin) + R"(;
     })())");
   }
 
@@ -127,6 +158,8 @@ TEST_P(Fit, TextLiesOnTheMonitorInEveryCell) {
     }
     if (c.smaller) {
       EXPECT_LT(at["fontSize"].get<double>(), c.fontSize);
+      // As large as fits, not merely small enough.
+      EXPECT_FALSE(fitsTenPercentLarger()) << at["fontSize"];
     } else {
       EXPECT_EQ(at["fontSize"].get<double>(), c.fontSize);
     }
@@ -152,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"Message95LargeFont_1920x1080", 1920, 1080, k95, 120, Lines::Several, false},
         FitCase{"OneLongWord_1366x768", 1366, 768, std::string(400, 'm') + " fin", 35,
                 Lines::Several, false},
+        FitCase{"Sentence294LargeFont_640x480", 640, 480, k294, 120, Lines::Several, true},
+        FitCase{"Word102LargeFont_640x480", 640, 480, kWord102, 120, Lines::Several, true},
+        FitCase{"ShortLargeFontWrapped_640x480", 640, 480, "Je suis en excellente santé", 120,
+                Lines::Several, false},
         FitCase{"TallerThanTheMonitorWrapped_1366x768", 1366, 768,
                 [] {
                   std::string text;
@@ -159,8 +196,57 @@ INSTANTIATE_TEST_SUITE_P(
                   return text;
                 }(),
                 35, Lines::Several, true},
-        FitCase{"OneGlyphWiderThanTheMonitor_1366x768", 1366, 768, "W", 2000, Lines::Either, true}),
+        FitCase{"OneGlyphWiderThanTheMonitor_320x240", 320, 240, "W", 400, Lines::Either, true}),
     ByName());
+
+// A text far over the message cap, stored before the cap existed: still shown, whole, and its
+// size found in bounded time: the largest that fits, or else the smallest the page draws (1 px;
+// smaller, lines take no height and nothing shows). The engine may lay so long a text out a few
+// pixels wider than its lines even then, but on the monitor.
+class FitHuge : public Fit {};
+
+TEST_P(FitHuge, IsShownWholeAtTheLargestSizeThatFitsOrTheSmallestDrawn) {
+  const FitCase& c = GetParam();
+  holdTimers();
+  send({{"qmr-config",
+         {{"messages", {c.text}},
+          {"positions", {true, false, false, false, false, false}},
+          {"fontSize", c.fontSize}}},
+        {"qmr-start", json::object()}});
+  waitFor("__probe.idle()");
+  // Fired from a task of its own, so that a slow fit meets the deadline below and not the
+  // evaluation's.
+  overlay("(setTimeout(() => __probe.fire()), true)");
+  waitFor("__probe.flashes.length === 1", std::chrono::seconds(60));
+  const json at = placed();
+  EXPECT_GE(at["left"].get<double>(), -0.5);
+  EXPECT_LE(at["right"].get<double>(), c.width + 0.5);
+  EXPECT_GE(at["top"].get<double>(), -0.5);
+  EXPECT_LE(at["bottom"].get<double>(), c.height + 0.5);
+  EXPECT_GT(at["bottom"].get<double>() - at["top"].get<double>(), 100);
+  const double size = at["fontSize"].get<double>();
+  EXPECT_GE(size, 1);
+  if (size >= 1.05) {  // one step above the smallest: it fits, and no larger size would
+    EXPECT_GE(at["left"].get<double>(), kMargin - 0.5);
+    EXPECT_LE(at["right"].get<double>(), c.width - kMargin + 0.5);
+    EXPECT_GE(at["top"].get<double>(), kMargin - 0.5);
+    EXPECT_LE(at["bottom"].get<double>(), c.height - kMargin + 0.5);
+    EXPECT_FALSE(fitsTenPercentLarger()) << size;
+  }
+  EXPECT_EQ(overlay("document.getElementById('flash').textContent.length"), c.text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, FitHuge,
+                         ::testing::Values(FitCase{"Line450000_640x480", 640, 480,
+                                                   [] {
+                                                     std::string text;
+                                                     while (text.size() < 450000) text += k95 + " ";
+                                                     text.resize(450000);
+                                                     text.back() = '.';
+                                                     return text;
+                                                   }(),
+                                                   120, Lines::Several, true}),
+                         ByName());
 
 }  // namespace
 }  // namespace overlay_test

@@ -183,23 +183,22 @@ TEST_F(Render, ConfigurationDuringAVisibleFlashLeavesItUnchanged) {
 }
 
 TEST_F(Render, TestFlashLastsTheTestDurationWhateverTheConfiguration) {
-  flashWith({{"durationMs", 5000}, {"testMode", false}});
+  flashWith({{"durationMs", 2000}, {"testMode", false}});
   waitHidden(0);
   EXPECT_GE(shownForMs(0), 548);
-  EXPECT_LT(shownForMs(0), 2000);  // far from the 5 s of durationMs
+  EXPECT_LT(shownForMs(0), 1500);  // far from the 2 s of durationMs
 }
 
 TEST_F(Render, LaterFlashWaitsForTheEarlierToEndAndKeepsItsOwnDuration) {
   // Flashes start a second apart at the closest, so only a duration above a second overlaps.
   holdTimers();
   send({{"qmr-config",
-         {{"messages", {"premier"}}, {"durationMs", 1500}, {"minInterval", 0}, {"maxInterval", 0}}},
+         {{"messages", {"premier"}}, {"durationMs", 1500}, {"minInterval", 1}, {"maxInterval", 1}}},
         {"qmr-start", json::object()}});
   fireTimer();
   waitFor("__probe.painted(0) >= 10");
   send("qmr-config", {{"messages", {"second"}}, {"color", "#00ff00"}});
   fireTimer();
-  send("qmr-stop");
   waitFor("__probe.flashes.length === 2", std::chrono::seconds(20));
   const json now = shown();
   EXPECT_EQ(now["text"], "second");
@@ -212,6 +211,23 @@ TEST_F(Render, LaterFlashWaitsForTheEarlierToEndAndKeepsItsOwnDuration) {
   EXPECT_EQ(flashes[1]["text"], "second");
   EXPECT_GT(flashes[1]["frames"][0]["t"].get<double>(),
             flashes[0]["frames"].back()["t"].get<double>());
+}
+
+// A pause while one flash shows and another waits its turn: the text goes at once and the
+// waiting flash never shows.
+TEST_F(Render, StopDropsTheFlashWaitingItsTurn) {
+  holdTimers();
+  send({{"qmr-config",
+         {{"messages", {"premier"}}, {"durationMs", 1500}, {"minInterval", 1}, {"maxInterval", 1}}},
+        {"qmr-start", json::object()}});
+  fireTimer();
+  waitFor("__probe.painted(0) >= 10");
+  fireTimer();
+  send("qmr-stop");
+  EXPECT_EQ(shown()["opacity"], "0");
+  waitFor("__probe.idle()", std::chrono::seconds(5));
+  EXPECT_EQ(shown()["opacity"], "0");
+  EXPECT_EQ(flashCount(), 1);
 }
 
 }  // namespace

@@ -31,16 +31,48 @@ TEST_P(ArmedWait, DrawsBetweenTheBoundsWithTheSpanFloor) {
 INSTANTIATE_TEST_SUITE_P(Bounds, ArmedWait,
                          ::testing::Values(WaitCase{"Defaults_Low", 8, 12, 0.0, 8000},
                                            WaitCase{"Defaults_Middle", 8, 12, 0.5, 10000},
-                                           WaitCase{"Fractional", 0.25, 0.75, 0.5, 500},
+                                           WaitCase{"Fractional", 1.25, 1.75, 0.5, 1500},
                                            WaitCase{"EqualBounds", 10, 10, 0.999, 10099.9},
-                                           WaitCase{"MinAboveMax", 20, 12, 0.5, 20050},
-                                           WaitCase{"BothZero", 0, 0, 0.5, 50},
-                                           WaitCase{"Negative", -3, -1, 0.25, -2500}),
+                                           WaitCase{"Shortest", 1, 1, 0.5, 1050},
+                                           // A day, as long as the engine's timer can wait
+                                           // in one step.
+                                           WaitCase{"Longest", 86400, 86400, 0.5, 86400050}),
                          ByName());
+
+struct RefusedCase {
+  const char* name;
+  json config;
+  friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedIntervals : public OverlayTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Intervals outside their bounds, or out of order, never reach the wait: the ones before stay.
+TEST_P(RefusedIntervals, LeaveTheWaitAsItWas) {
+  holdTimers();
+  queueRandom({0.5});
+  send({{"qmr-config", GetParam().config}, {"qmr-start", json::object()}});
+  EXPECT_EQ(pendingDelays(), json::array({10000}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, RefusedIntervals,
+    ::testing::Values(RefusedCase{"MinAboveMax", {{"minInterval", 20}}},
+                      RefusedCase{"BothInverted", {{"minInterval", 20}, {"maxInterval", 15}}},
+                      RefusedCase{"BothZero", {{"minInterval", 0}, {"maxInterval", 0}}},
+                      RefusedCase{"Negative", {{"minInterval", -3}, {"maxInterval", -1}}},
+                      RefusedCase{"BelowASecond", {{"minInterval", 0.25}, {"maxInterval", 0.75}}},
+                      // Past 2^31 ms the engine's timer would fire at once.
+                      RefusedCase{"AMonth", {{"minInterval", 2200000}, {"maxInterval", 2300000}}},
+                      RefusedCase{"Text", {{"minInterval", "8"}, {"maxInterval", nullptr}}},
+                      RefusedCase{"Empty", {{"minInterval", ""}, {"maxInterval", ""}}},
+                      RefusedCase{"InvertedAcrossZero",
+                                  {{"minInterval", 0.5}, {"maxInterval", -2}}}),
+    ByName());
 
 TEST_F(OverlayTest, NothingIsArmedUntilStart) {
   holdTimers();
-  send({{"qmr-config", {{"minInterval", 0}, {"maxInterval", 0}}}, {"qmr-stop", json::object()}});
+  send({{"qmr-config", {{"minInterval", 1}, {"maxInterval", 1}}}, {"qmr-stop", json::object()}});
   EXPECT_EQ(overlay("__probe.timers.length"), 0);
   EXPECT_EQ(flashCount(), 0);
 }
@@ -144,8 +176,8 @@ struct RateCase {
 
 class FlashRate : public OverlayTest, public ::testing::WithParamInterface<RateCase> {};
 
-// Whatever the interval fields hold while the user types, and with test flashes asked for at
-// every turn, no two flashes start less than a second apart.
+// At the shortest intervals, and with test flashes asked for at every turn, no two flashes start
+// less than a second apart.
 TEST_P(FlashRate, NoTwoFlashesStartLessThanASecondApartOverAMinute) {
   holdTimers();
   send({{"qmr-config", GetParam().config}, {"qmr-start", json::object()}});
@@ -157,23 +189,19 @@ TEST_P(FlashRate, NoTwoFlashesStartLessThanASecondApartOverAMinute) {
     if (turn % 3 != 2) send("qmr-flash-now");
   }
   const json starts = overlay("__probe.flashes.map((flash) => flash.start)");
-  // At most one a second, and not fewer: the chain and the test flashes still run.
-  ASSERT_GE(starts.size(), 50u);
+  // At most one a second, and not far fewer: the chain and the test flashes still run.
+  ASSERT_GE(starts.size(), 30u);
   for (std::size_t i = 1; i < starts.size(); ++i) {
     EXPECT_GE(starts[i].get<double>() - starts[i - 1].get<double>(), 1000) << "flash " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IntervalsAsTyped, FlashRate,
-    ::testing::Values(RateCase{"BothZero", {{"minInterval", 0}, {"maxInterval", 0}}},
-                      RateCase{"BothZeroInTestMode",
-                               {{"minInterval", 0}, {"maxInterval", 0}, {"testMode", true}}},
-                      RateCase{"Empty", {{"minInterval", ""}, {"maxInterval", ""}}},
-                      RateCase{"Missing", {{"minInterval", nullptr}, {"maxInterval", "abc"}}},
-                      RateCase{"Negative", {{"minInterval", -5}, {"maxInterval", -1}}},
-                      RateCase{"Inverted", {{"minInterval", 0.3}, {"maxInterval", 0.1}}},
-                      RateCase{"InvertedAcrossZero", {{"minInterval", 0.5}, {"maxInterval", -2}}}),
+    IntervalsAsSent, FlashRate,
+    ::testing::Values(RateCase{"Shortest", {{"minInterval", 1}, {"maxInterval", 1}}},
+                      RateCase{"ShortestInTestMode",
+                               {{"minInterval", 1}, {"maxInterval", 1}, {"testMode", true}}},
+                      RateCase{"ShortestSpan", {{"minInterval", 1}, {"maxInterval", 1.05}}}),
     ByName());
 
 TEST_F(OverlayTest, TestFlashAskedTooSoonIsShownASecondAfterThePreviousOne) {
@@ -192,8 +220,8 @@ TEST_F(OverlayTest, TestFlashAskedTooSoonIsShownASecondAfterThePreviousOne) {
 TEST_F(OverlayTest, ScheduledFlashWaitsASecondAfterATestFlash) {
   holdTimers();
   queueRandom({0.0});
-  send({{"qmr-config", {{"minInterval", 0}, {"maxInterval", 0}}}, {"qmr-start", json::object()}});
-  ASSERT_EQ(pendingDelays(), json::array({0}));
+  send({{"qmr-config", {{"minInterval", 1}, {"maxInterval", 1}}}, {"qmr-start", json::object()}});
+  ASSERT_EQ(pendingDelays(), json::array({1000}));
   send("qmr-flash-now");
   ASSERT_EQ(flashCount(), 1);
   fireTimer();  // due at once, but the test flash has just begun: it waits for its turn
@@ -224,14 +252,48 @@ TEST_F(OverlayTest, TestFlashWhileStoppedIsShownAndTheSchedulerStaysStopped) {
   EXPECT_EQ(overlay("__probe.timers.length"), 0);
 }
 
-TEST_F(OverlayTest, StopDuringAVisibleFlashLetsItEndAtItsDeadline) {
+// A pause is seen at once: a scheduled flash leaves the screen with the stop, whatever its
+// duration.
+TEST_F(OverlayTest, StopHidesAScheduledFlashAtOnce) {
   holdTimers();
   send({{"qmr-config", {{"testMode", true}}}, {"qmr-start", json::object()}});
   ASSERT_EQ(pendingDelays().size(), 1u);
   fireTimer();
+  EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "1");
+  send("qmr-stop");
+  EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "0");
+  EXPECT_EQ(pendingDelays().size(), 0u);
+  waitFor("__probe.idle()");
+  EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "0");
+}
+
+// A pause that comes after one flash was hidden and before the one waiting began drops that one,
+// and leaves the overlay free for the flashes after the next start.
+TEST_F(OverlayTest, StopBetweenTwoFlashesDropsTheOneAboutToBegin) {
+  overlay("(__probe.holdFrames = true, __probe.holdTimers = true)");
+  send({{"qmr-config", {{"minInterval", 1}, {"maxInterval", 1}}}, {"qmr-start", json::object()}});
+  fireTimer();
+  fireTimer();  // a second later: it waits for the first to end
+  ASSERT_EQ(flashCount(), 1);
+  overlay(
+      "(() => { const t = __probe.flashes[0].start; __probe.frame(t + 1); __probe.frame(t + 18);"
+      " return true; })()");
+  ASSERT_EQ(overlay("document.getElementById('flash').style.opacity"), "0");
+  send("qmr-stop");
+  overlay("(__probe.frame(__probe.flashes[0].start + 35), true)");
+  EXPECT_EQ(flashCount(), 1);
+  EXPECT_EQ(overlay("__probe.idle()"), true);
+
+  send("qmr-start");
+  fireTimer();
+  EXPECT_EQ(flashCount(), 2);
+}
+
+// The test flash is the user's own request, shown whether flashing is on or off.
+TEST_F(OverlayTest, StopLeavesATestFlashItsTime) {
+  send("qmr-flash-now");
   send("qmr-stop");
   EXPECT_EQ(overlay("document.getElementById('flash').style.opacity"), "1");
-  EXPECT_EQ(pendingDelays().size(), 0u);
   waitHidden(0);
   EXPECT_GE(shownForMs(0), 548);
 }
