@@ -241,10 +241,12 @@ TEST(FlashRequest, DaysThatCannotBeReadAreEveryDay) {
   }
 }
 
+// Within the bounds of the settings' table, ends included.
 TEST(FlashRequest, IdleMinutesBecomeWholeSeconds) {
+  EXPECT_EQ(app::readFlashRequest({{"idleMinutes", 1}}).idleLimit, 60s);
   EXPECT_EQ(app::readFlashRequest({{"idleMinutes", 1.5}}).idleLimit, 90s);
-  EXPECT_EQ(app::readFlashRequest({{"idleMinutes", 0.001}}).idleLimit, 1s);
-  EXPECT_EQ(app::readFlashRequest({{"idleMinutes", 1e300}}).idleLimit, 366 * 24h);
+  EXPECT_EQ(app::readFlashRequest({{"idleMinutes", 240}}).idleLimit, 4h);
+  EXPECT_FALSE(app::readFlashRequest({{"idleMinutes", 0.5}}).idleLimit);
 }
 
 // The local time is read afresh at each flash, with the time zone's rules of that moment.
