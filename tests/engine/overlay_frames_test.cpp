@@ -164,7 +164,10 @@ class Turns : public OverlayTest, public ::testing::WithParamInterface<TurnCase>
       let t = __probe.turnT ?? start + first;
       for (let i = 0; i < 3000 && t < start + until; i++, t += frame) {
         if (t > start + timersUntil && __probe.idle()) break;
-        if (t <= start + timersUntil) __probe.advanceTo(t);
+        if (t <= start + timersUntil) {
+          __probe.advanceTo(t);
+          await __probe.answered();
+        }
         __probe.frame(t);
       }
       __probe.turnT = t;
