@@ -37,17 +37,6 @@ constexpr const char* kFlashEverySecond = R"js((() => {
   return $("power").getAttribute("aria-checked");
 })())js";
 
-bool flashShown(const std::string& overlay) {
-  const std::string rgb = x().pixels(overlay);
-  int magenta = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
-               b = static_cast<unsigned char>(rgb[i + 2]);
-    magenta += r > 200 && g < 80 && b > 200;
-  }
-  return magenta > 30;
-}
-
 // One yes-or-no of a desktop service on a private bus (bus_flag_service.cpp).
 class BusFlagService {
  public:
@@ -163,7 +152,7 @@ bool anyFlashWithin(
       [&] {
         ++looks;
         eachLook();
-        return flashShown(session->overlay);
+        return magentaFlashShown(session->overlay);
       },
       span);
   std::printf("%d looks at the overlay in %lld ms\n", looks, static_cast<long long>(span.count()));
@@ -178,7 +167,7 @@ void holdsUntilItEnds(const Quiet& quiet) {
   EXPECT_TRUE(pollUntil([] { return !reasonShown().empty(); }, 20s));
   EXPECT_EQ(reasonShown(), reason);
   // A flash begun before the gate held it may still be on screen for its 550 ms.
-  pollUntil([] { return !flashShown(session->overlay); }, 2s);
+  pollUntil([] { return !magentaFlashShown(session->overlay); }, 2s);
   EXPECT_FALSE(anyFlashWithin(6s)) << "a flash reached the overlay while held";
   EXPECT_EQ(reasonShown(), reason);
 
