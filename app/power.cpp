@@ -28,10 +28,11 @@ const char* wordOf(PowerRequest request) {
 
 namespace {
 
-std::string textIn(const Language* language, std::string_view key) {
-  if (language) return language->text(key);
+std::string textIn(const Language* language, std::string_view key,
+                   const pages::TextParams& params = {}) {
+  if (language) return language->text(key, params);
   static const pages::Catalogue reference(pages::kReferenceLanguage);
-  return reference.text(key);
+  return reference.text(key, params);
 }
 
 }  // namespace
@@ -40,8 +41,10 @@ std::string powerMenuText(const Language* language, bool running) {
   return textIn(language, running ? "tray.pause" : "tray.resume");
 }
 
-std::string trayTooltip(const Language* language, bool running) {
-  return textIn(language, running ? "tray.tooltip.running" : "tray.tooltip.paused");
+std::string trayTooltip(const Language* language, bool running, std::string_view held) {
+  if (!running) return textIn(language, "tray.tooltip.paused");
+  if (held.empty()) return textIn(language, "tray.tooltip.running");
+  return textIn(language, "tray.tooltip.held", {{"reason", textIn(language, held)}});
 }
 
 Power::Power() : shortcut_(GlobalShortcut::create([this] { request(PowerRequest::Toggle); })) {}
@@ -59,6 +62,7 @@ void Power::attach(windowshell::AppHandle app) {
 }
 
 void Power::reported(bool running) {
+  if (running_ != running) held_.clear();
   running_ = running;
   listening_ = true;
   restoring_ = false;
@@ -72,6 +76,17 @@ void Power::request(PowerRequest request) {
   } else {
     pending_.push_back(request);
   }
+}
+
+// The control page shows it next to the power switch (event qmr-hold {reason, key}: the words in
+// the language of the moment, and their key, with which the page says them in the next one).
+void Power::held(std::string_view key) {
+  if (!running() || key == held_) return;
+  held_ = key;
+  showInTray();
+  if (!app_) return;
+  const std::string reason = held_.empty() ? "" : textIn(language_, held_);
+  app_->emitTo(kControlLabel, "qmr-hold", json{{"reason", reason}, {"key", held_}});
 }
 
 // The tray keeps showing the state the page had meanwhile.
@@ -106,7 +121,7 @@ void Power::showInTray() const {
   windowshell::Tray* tray = app_->tray(kTrayId);
   if (!tray) return;
   tray->setMenuText("power", powerMenuText(language_, running()));
-  tray->setTooltip(trayTooltip(language_, running()));
+  tray->setTooltip(trayTooltip(language_, running(), held_));
   if (app_->config().defaultIcon()) {
     tray->setImage(running() ? *app_->config().defaultIcon() : config::pausedProgramIcon());
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/global_shortcut.h"
@@ -45,6 +46,11 @@ class Power {
   // text holds none. False when the text is no combination or the system refuses it.
   bool holdShortcut(const std::string& text);
 
+  // Why the overlay's last scheduled flash was held back, as the key of its words in the
+  // catalogues ("hold.idle", ...); "" once one was let through. Shown while flashing is on, in
+  // the user's language; a change of the running state forgets it.
+  void held(std::string_view key);
+
   // The state the tray shows: paused until the page says otherwise.
   bool running() const { return running_.value_or(false); }
 
@@ -56,15 +62,17 @@ class Power {
   std::optional<windowshell::AppHandle> app_;
   const Language* language_ = nullptr;
   std::optional<bool> running_;
+  std::string held_;
   bool listening_ = false;  // the page has reported since it loaded
   bool restoring_ = false;
   std::vector<PowerRequest> pending_;
   std::unique_ptr<GlobalShortcut> shortcut_;
 };
 
-// The tray's texts for a state, in `language` (French without one).
+// The tray's texts for a state, in `language` (French without one); `held`: the catalogue key of
+// why flashing waits ("hold.idle", ...), "" when it does not.
 std::string powerMenuText(const Language* language, bool running);
-std::string trayTooltip(const Language* language, bool running);
+std::string trayTooltip(const Language* language, bool running, std::string_view held = "");
 
 // The commands of the control page's power switch: "plugin:power|report" {running},
 // "plugin:power|set_shortcut" {shortcut} -> {held} and "plugin:power|state_to_restore" ->

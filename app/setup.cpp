@@ -18,7 +18,7 @@ void setup(windowshell::AppHandle app, Power& power, Language& language) {
     placement->update();
     announceMonitorChange(app);
   });
-  addOverlayCommands(app, placement);
+  addOverlayCommands(app, placement, power);
   createTrayIcon(app, power, language);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);

@@ -13,6 +13,8 @@ packages=(
   # Qt's own texts (file dialogs, boxes) in French, switched with the program's language
   qt6-translations-l10n
   libbrotli-dev nlohmann-json3-dev
+  # the user's session: the X screen saver extension (idle time, screen saver) and GSettings
+  libxcb-screensaver0-dev libglib2.0-dev
   # self-update
   libcurl4-openssl-dev libsodium-dev libzip-dev minisign openssl ca-certificates
   # tests: unit and fuzzing
@@ -27,6 +29,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # a window of another program made full screen through the window manager, for the pause test
   wmctrl
+  # a private session bus with dconf behind GSettings and GNOME's notification settings
+  dbus dconf-service dconf-gsettings-backend gsettings-desktop-schemas
   # a headless Wayland session with XWayland and a tray for X icons
   weston xwayland qt6-wayland trayer
   # the small X session manager that ends a session in the app tests

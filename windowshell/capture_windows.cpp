@@ -28,7 +28,6 @@ bool fullScreenState(QUERY_USER_NOTIFICATION_STATE state, bool foregroundOnMonit
     case QUNS_BUSY:
       return foregroundOnMonitor;
     case QUNS_RUNNING_D3D_FULL_SCREEN:
-    case QUNS_PRESENTATION_MODE:
       return true;
     default:
       return false;

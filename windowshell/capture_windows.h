@@ -25,10 +25,10 @@ using SetDisplayAffinity = BOOL(WINAPI*)(HWND, DWORD);
 bool excludeFromCapture(HWND window, DWORD build,
                         SetDisplayAffinity setAffinity = SetWindowDisplayAffinity);
 
-// Whether the system's notification state means a full-screen program, a full-screen Direct3D
-// program or a presentation is in front. A full-screen program counts only when the foreground
-// window lies on the overlay's monitor; the other two do not say where they are, so they count
-// everywhere.
+// Whether the system's notification state means a full-screen program or a full-screen
+// Direct3D program is in front. A full-screen program counts only when the foreground window
+// lies on the overlay's monitor; the other does not say where it is, so it counts everywhere.
+// The presentation settings are the user's "do not disturb" (session/do_not_disturb.h).
 bool fullScreenState(QUERY_USER_NOTIFICATION_STATE state, bool foregroundOnMonitor);
 
 // Asks the system now; false when it cannot tell. `monitor` is the overlay monitor's rectangle.

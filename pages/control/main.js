@@ -6,6 +6,7 @@ import { byId } from "./dom.js";
 import { loadLanguage } from "./language.js";
 import { showMessages, wireMessagesView } from "./messages-view.js";
 import {
+  followHold,
   followOverlay,
   listenForPowerRequests,
   stateToRestore,
@@ -39,6 +40,7 @@ async function start() {
   byId("to-messages").addEventListener("click", () => showView("view-messages"));
 
   followOverlay();
+  followHold();
   showMessages();
   sendConfig();
   // Flashing that was on before the page's renderer ended goes on; at a start, flashing that was

@@ -26,8 +26,23 @@ function report() {
   );
 }
 
+// Why flashing waits, as the native side found it when the last flash was due ("" once one was
+// let through): shown while the switch is on, in the page's language (`key` names the words in
+// the catalogues, "hold.idle", ...).
+function showHold(key) {
+  const shown = running && typeof key === "string" && key.startsWith("hold.");
+  showText(byId("hold-reason"), shown ? () => t("power.hold", { reason: t(key) }) : null);
+}
+
+export function followHold() {
+  listen("qmr-hold", (event) => showHold(event.payload?.key)).catch((error) =>
+    console.error("[quilmara] reasons for waiting not heard:", error),
+  );
+}
+
 export function setRunning(state) {
   running = state;
+  showHold("");
   byId("power").setAttribute("aria-checked", String(state));
   const label = byId("power-label");
   showText(label, () => t(state ? "power.label.running" : "power.label.paused"));

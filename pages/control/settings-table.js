@@ -27,6 +27,10 @@ export const SETTINGS = [
   { name: "activeHours", control: "active-hours", type: "switch", initial: false, remembered: true, inConfig: true },
   { name: "activeHoursFrom", control: "hours-from", type: "time", initial: "08:00", remembered: true, inConfig: true },
   { name: "activeHoursTo", control: "hours-to", type: "time", initial: "22:00", remembered: true, inConfig: true },
+  { name: "activeDays", control: "active-days", type: "days", initial: [true, true, true, true, true, true, true], remembered: true, inConfig: true },
+  { name: "pauseWhenIdle", control: "pause-idle", type: "switch", initial: false, remembered: true, inConfig: true },
+  { name: "idleMinutes", control: "idle-minutes", type: "number", initial: 5, remembered: true, inConfig: true },
+  { name: "respectDoNotDisturb", control: "respect-dnd", type: "switch", initial: true, remembered: true, inConfig: true },
   // The native side places the overlay: the choice is told to it, never sent to the overlay page.
   { name: "screen", control: "screen", type: "screen", initial: "", remembered: true, inConfig: false },
   { name: "pauseShortcut", control: "pause-shortcut", type: "shortcut", initial: "Ctrl+Alt+Shift+P", remembered: true, inConfig: false },
@@ -36,6 +40,13 @@ export const SETTINGS = [
 function positionBoxes(grid) {
   return [...grid.querySelectorAll('input[type="checkbox"]')].sort(
     (a, b) => Number(a.dataset.pos) - Number(b.dataset.pos),
+  );
+}
+
+// Monday first.
+function dayBoxes(group) {
+  return [...group.querySelectorAll('input[type="checkbox"]')].sort(
+    (a, b) => Number(a.dataset.day) - Number(b.dataset.day),
   );
 }
 
@@ -173,6 +184,15 @@ const KINDS = {
     },
     valid: (value) =>
       Array.isArray(value) && value.length === 6 && value.every((v) => typeof v === "boolean"),
+  },
+  days: {
+    read: (group) => dayBoxes(group).map((box) => box.checked),
+    write: (group, value) => dayBoxes(group).forEach((box, i) => (box.checked = value[i])),
+    watch: (group, changed) => {
+      for (const box of dayBoxes(group)) box.addEventListener("change", changed);
+    },
+    valid: (value) =>
+      Array.isArray(value) && value.length === 7 && value.every((v) => typeof v === "boolean"),
   },
 };
 

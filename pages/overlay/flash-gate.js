@@ -1,11 +1,8 @@
 // Whether a scheduled flash may be shown now is decided on the native side, which knows the
-// local time and what window is in front. It is asked once per scheduled flash while a setting
-// restricts flashes (the full-screen pause or the active hours); with both off nothing is asked
-// and the flash starts at once. Test flashes never ask.
+// local time, what window is in front and what the system says of the user's session (away,
+// locked, not to be disturbed). It is asked once per scheduled flash, as the session is always
+// looked at; the answer comes within milliseconds. Test flashes never ask.
 import { invoke } from "../shared/event.js";
-
-export const restrictsFlashes = (config) =>
-  config.pauseInFullScreen === true || config.activeHours === true;
 
 export async function mayShowScheduledFlash(config) {
   try {
@@ -13,8 +10,11 @@ export async function mayShowScheduledFlash(config) {
       pauseInFullScreen: config.pauseInFullScreen === true,
       activeHours:
         config.activeHours === true
-          ? { from: config.activeHoursFrom, to: config.activeHoursTo }
+          ? { from: config.activeHoursFrom, to: config.activeHoursTo, days: config.activeDays }
           : null,
+      idleMinutes: config.pauseWhenIdle === true ? config.idleMinutes : null,
+      // On unless the control page said otherwise.
+      respectDoNotDisturb: config.respectDoNotDisturb !== false,
     });
     return answer === true;
   } catch (error) {

@@ -1,6 +1,6 @@
 import { misordered, withinBounds } from "../shared/bounds.js";
 import { invoke, listen } from "../shared/event.js";
-import { mayShowScheduledFlash, restrictsFlashes } from "./flash-gate.js";
+import { mayShowScheduledFlash } from "./flash-gate.js";
 
 const TEST_DURATION_MS = 550;
 const MIN_SPAN_S = 0.1;
@@ -329,11 +329,7 @@ function onTimer() {
   timer = null;
   // A flash that throws on a malformed configuration must not end the chain.
   try {
-    if (restrictsFlashes(config)) {
-      askThenFlash();
-    } else {
-      startFlash(config.testMode === true, true);
-    }
+    askThenFlash();
   } finally {
     armWait(now);
   }

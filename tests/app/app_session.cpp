@@ -433,6 +433,17 @@ std::string XSession::pixels(const std::string& windowId) const {
   return tool({"import", "-window", QString::fromStdString(windowId), "-depth", "8", "rgb:-"});
 }
 
+bool magentaFlashShown(const std::string& windowId) {
+  const std::string rgb = x().pixels(windowId);
+  int magenta = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+               b = static_cast<unsigned char>(rgb[i + 2]);
+    magenta += r > 200 && g < 80 && b > 200;
+  }
+  return magenta > 30;
+}
+
 std::optional<std::string> XSession::findWindow(const std::string& title) const {
   const std::string ids = tool(
       {"xdotool", "search", "--onlyvisible", "--name", QString::fromStdString("^" + title + "$")});
@@ -465,6 +476,9 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
   QDir().mkpath(folder + "/runtime");
   QFile::setPermissions(folder + "/runtime",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // No bus unless a test gives one: the desktop's own would answer for its screen saver and its
+  // "do not disturb", and hold flashes that a test waits for.
+  env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/runtime/no-bus");
   env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
   // The tray's menu and tool tip say what they show as they open (see tray_session.h).
   env.insert("QT_LOGGING_RULES", "qt.webenginecontext.info=false;quilmara.tray.debug=true");

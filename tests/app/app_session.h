@@ -121,6 +121,10 @@ inline XSession& x() {
   return XSession::instance();
 }
 
+// Whether window `windowId`'s pixels now hold a flash in magenta (#ff00ff), the colour the tests
+// that look for flashes give them, which nothing else on the test desktop has.
+bool magentaFlashShown(const std::string& windowId);
+
 class App {
  public:
   // Starts the program with fresh data and config folders unless `home` names earlier ones;

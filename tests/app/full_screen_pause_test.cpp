@@ -35,18 +35,6 @@ constexpr const char* kFlashEverySecond = R"js((() => {
   $("test-mode").click();
 })())js";
 
-// Whether the overlay's own pixels hold a flash now.
-bool flashShown(const std::string& overlay) {
-  const std::string rgb = x().pixels(overlay);
-  int magenta = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    const auto r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
-               b = static_cast<unsigned char>(rgb[i + 2]);
-    magenta += r > 200 && g < 80 && b > 200;
-  }
-  return magenta > 30;
-}
-
 // A window of another program, full screen on the monitor that holds (x, y), in front.
 class FullScreenWindow {
  public:
@@ -100,7 +88,7 @@ class FullScreenPause : public testing::Test {
     const bool seen = pollUntil(
         [&] {
           ++looks;
-          return flashShown(overlay_);
+          return magentaFlashShown(overlay_);
         },
         span);
     std::printf("%d looks at the overlay in %lld ms\n", looks,

@@ -65,11 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"#view-settings .settings", "text",
               "Langue FrançaisEnglish "
               "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
-              "~12 ms = quilmaral ms Plages horaires de à Apparence Taille du texte px Couleur "
+              "~12 ms = quilmaral ms Plages horaires de à L M M J V S D Apparence Taille du texte "
+              "px Couleur "
               // The offscreen screen has no name: its entry is its size alone.
               "du texte Contour Positions à l'écran Écran Écran principal — 800 × 800 Général "
               "Démarrer à la connexion lancer avec l'ordinateur Mode test messages bien visibles "
-              "(~0,5 s) Pause en plein écran jeux, vidéos, présentations Raccourci pause activer "
+              "(~0,5 s) Pause en plein écran jeux, vidéos, présentations Pause si inactif min "
+              "Respecter « Ne pas déranger » Raccourci pause activer "
               // No X server here: the system gives no global keys.
               "ou suspendre les messages de partout Ctrl+Alt+Maj+P indisponible Mémoriser les "
               "réglages "

@@ -48,7 +48,8 @@ TEST_F(ControlRememberTest, OnTheSettingsAndFlashingComeBackAtTheNextStart) {
   page(
       "click($('#remember-settings')); type($('#duration'), '30'); type($('#max-interval'), '150');"
       "type($('#color'), '#12ab3c'); click($('#pos-grid [data-pos=\"1\"]')); "
-      "click($('#test-mode'));"
+      "click($('#test-mode')); click($('#active-days [data-day=\"6\"]'));"
+      "click($('#pause-idle')); type($('#idle-minutes'), '20'); click($('#respect-dnd'));"
       "click($('#to-messages')); click($('#power')); return true;");
   sentThrough("qmr-start");
   const json stored = record();
@@ -71,6 +72,10 @@ TEST_F(ControlRememberTest, OnTheSettingsAndFlashingComeBackAtTheNextStart) {
   EXPECT_EQ(first["color"], "#12ab3c");
   EXPECT_EQ(first["positions"], json({true, true, true, true, false, true}));
   EXPECT_EQ(first["testMode"], true);
+  EXPECT_EQ(first["activeDays"], json({true, true, true, true, true, true, false}));
+  EXPECT_EQ(first["pauseWhenIdle"], true);
+  EXPECT_EQ(first["idleMinutes"], 20);
+  EXPECT_EQ(first["respectDoNotDisturb"], false);
   EXPECT_EQ(field("duration"), "30");
   EXPECT_EQ(page("return [$('#power').getAttribute('aria-checked'),"
                  " $('#remember-settings').getAttribute('aria-checked')];"),

@@ -71,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"PauseInFullScreen", "click($('#pause-fullscreen'))", "pauseInFullScreen", true},
         Change{"ActiveHours", "click($('#active-hours'))", "activeHours", true},
         Change{"HoursFrom", "type($('#hours-from'), '22:00')", "activeHoursFrom", "22:00"},
-        Change{"LatestHoursTo", "type($('#hours-to'), '23:59')", "activeHoursTo", "23:59"}),
+        Change{"LatestHoursTo", "type($('#hours-to'), '23:59')", "activeHoursTo", "23:59"},
+        Change{"SundayOff", "click($('#active-days [data-day=\"6\"]'))", "activeDays",
+               json({true, true, true, true, true, true, false})},
+        Change{"MondayOffByItsLetter", "click($('#active-days [data-day=\"0\"]').closest('label'))",
+               "activeDays", json({false, true, true, true, true, true, true})},
+        Change{"PauseWhenIdle", "click($('#pause-idle'))", "pauseWhenIdle", true},
+        Change{"IdleMinutes", "type($('#idle-minutes'), '12')", "idleMinutes", 12},
+        Change{"DoNotDisturbIgnored", "click($('#respect-dnd'))", "respectDoNotDisturb", false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct Refusal {
@@ -121,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MinimumAboveMaximum", "min-interval", "20",
                 "Valeur refusée : le minimum ne peut pas dépasser le maximum."},
         Refusal{"EmptiedHoursTo", "hours-to", "",
-                "Valeur refusée : une heure entre 00:00 et 23:59."}),
+                "Valeur refusée : une heure entre 00:00 et 23:59."},
+        Refusal{"IdleForADay", "idle-minutes", "1440", "Valeur refusée : entre 1 et 240 min."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Moving both bounds up past the old maximum: the first field waits for the second.
@@ -234,6 +242,10 @@ TEST_F(ControlSettingsTest, TheDocumentHoldsTheInitialValuesOfTheSettingsTable) 
         case 'positions':
           return [...el.querySelectorAll('input[type="checkbox"]')]
             .sort((a, b) => Number(a.dataset.pos) - Number(b.dataset.pos))
+            .map((box) => box.hasAttribute('checked'));
+        case 'days':
+          return [...el.querySelectorAll('input[type="checkbox"]')]
+            .sort((a, b) => Number(a.dataset.day) - Number(b.dataset.day))
             .map((box) => box.hasAttribute('checked'));
         default: return `unknown type ${setting.type}`;
       }

@@ -9,10 +9,24 @@ namespace control_test {
 namespace {
 
 const json kDefaultActive = {true, true, true, true, true, false, false};
-const json kConfigKeys = {"messages",      "minInterval",       "maxInterval", "durationMs",
-                          "positions",     "fontSize",          "color",       "outline",
-                          "testMode",      "pauseInFullScreen", "activeHours", "activeHoursFrom",
-                          "activeHoursTo", "fontFamily"};
+const json kConfigKeys = {"messages",
+                          "minInterval",
+                          "maxInterval",
+                          "durationMs",
+                          "positions",
+                          "fontSize",
+                          "color",
+                          "outline",
+                          "testMode",
+                          "pauseInFullScreen",
+                          "activeHours",
+                          "activeHoursFrom",
+                          "activeHoursTo",
+                          "activeDays",
+                          "pauseWhenIdle",
+                          "idleMinutes",
+                          "respectDoNotDisturb",
+                          "fontFamily"};
 
 json startupConfig(const json& messages) {
   return {{"messages", messages},
@@ -28,6 +42,10 @@ json startupConfig(const json& messages) {
           {"activeHours", false},
           {"activeHoursFrom", "08:00"},
           {"activeHoursTo", "22:00"},
+          {"activeDays", {true, true, true, true, true, true, true}},
+          {"pauseWhenIdle", false},
+          {"idleMinutes", 5},
+          {"respectDoNotDisturb", true},
           {"fontFamily", "\"Times New Roman\", serif"}};
 }
 
@@ -131,6 +149,7 @@ TEST_F(ControlStartupTest, TheShellCallsGoOutInOrderWithoutWaiting) {
                          "plugin:window|available_monitors",
                          "plugin:autostart|is_enabled",
                          "plugin:event|listen qmr-overlay-back",
+                         "plugin:event|listen qmr-hold",
                          "plugin:event|emit_to qmr-config",
                          "plugin:updater|check",
                          "ready"};

@@ -21,8 +21,8 @@ namespace {
 
 // The pages' commands of the application, without placing any window: the overlay covers no
 // monitor, so a scheduled flash is never paused for a full-screen window here.
-void withOverlayCommands(windowshell::AppHandle app) {
-  app::addOverlayCommands(app, std::make_shared<app::OverlayPlacement>(app));
+void withOverlayCommands(windowshell::AppHandle app, app::Power& power) {
+  app::addOverlayCommands(app, std::make_shared<app::OverlayPlacement>(app), power);
 }
 
 }  // namespace
@@ -39,6 +39,7 @@ Shell::Shell() {
   language_ = std::make_unique<app::Language>(dataFolder(), /*pseudoAllowed=*/true);
   language_->choose("fr");
   language_->translateQt();
+  power_->useLanguage(*language_);
   // As the program does before its engine starts.
   QLocale::setDefault(QLocale(QString::fromStdString(language_->locale())));
   launch();
@@ -73,7 +74,7 @@ void Shell::launch() {
       *config_, facilities,
       windowshell::Hooks{.setup =
                              [this](windowshell::AppHandle app) {
-                               withOverlayCommands(app);
+                               withOverlayCommands(app, *power_);
                                // No tray here: the page is never told that one is missing.
                                app::followMissingTray(app);
                                power_->attach(app);

@@ -26,6 +26,20 @@ void OverlayTest::queueRandom(const std::vector<double>& values) {
   overlay("__probe.random.push(..." + json(values).dump() + ")");
 }
 
+void OverlayTest::fireTimer() {
+  shell().eval("overlay", "__probe.fire(); await __probe.answered(); return true;");
+}
+
+void OverlayTest::fireUntilAsked() {
+  const json asked = shell().eval("overlay", R"(
+    const asked = __probe.gateQuestions;
+    for (let i = 0; i < 10 && __probe.gateQuestions === asked; i++) __probe.fire();
+    await __probe.answered();
+    return __probe.gateQuestions > asked;
+  )");
+  EXPECT_EQ(asked, true) << "the page never asked the flash gate";
+}
+
 void OverlayTest::waitHidden(int index) {
   const std::string frames = "__probe.flashes[" + std::to_string(index) + "]?.frames";
   waitFor(frames + "?.length > 0 && " + frames + ".at(-1).opacity === '0'");

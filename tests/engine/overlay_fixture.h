@@ -43,7 +43,12 @@ class OverlayTest : public ::testing::Test {
   static void queueRandom(const std::vector<double>& values);
   static void holdTimers() { overlay("__probe.holdTimers = true"); }
   static json pendingDelays() { return overlay("__probe.pending()"); }
-  static void fireTimer() { overlay("(__probe.fire(), true)"); }
+  // Fires the held timer due first, and waits for the flash gate's answer when it asked one.
+  static void fireTimer();
+  // Fires held timers until the page asks the gate once more, and waits for the answer. A flash
+  // starts a moment after its timer, once the gate has answered, and the next timer may come too
+  // soon after it by that moment: the page then waits that much longer.
+  static void fireUntilAsked();
   static int flashCount() { return overlay("__probe.flashes.length").get<int>(); }
   // Waits until flash `index` has been hidden again (its last frame ended with opacity 0).
   static void waitHidden(int index);

@@ -164,7 +164,10 @@ class Turns : public OverlayTest, public ::testing::WithParamInterface<TurnCase>
       let t = __probe.turnT ?? start + first;
       for (let i = 0; i < 3000 && t < start + until; i++, t += frame) {
         if (t > start + timersUntil && __probe.idle()) break;
-        if (t <= start + timersUntil) __probe.advanceTo(t);
+        if (t <= start + timersUntil) {
+          __probe.advanceTo(t);
+          await __probe.answered();
+        }
         __probe.frame(t);
       }
       __probe.turnT = t;
@@ -186,7 +189,7 @@ TEST_P(Turns, EachFlashIsPaintedForItsWholeCountAfterThePreviousEnded) {
           {"maxInterval", c.intervalS}}},
         {"qmr-start", json::object()}});
   fireTimer();
-  ASSERT_EQ(flashCount(), 1);
+  waitFor("__probe.flashes.length === 1");  // once the gate has answered
   if (c.testAtMs >= 0) {
     ASSERT_TRUE(runFrames(c.testAtMs).get<bool>());
     send("qmr-flash-now");

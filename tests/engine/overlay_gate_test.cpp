@@ -1,6 +1,6 @@
-// Scheduled flashes under the active hours and the full-screen pause: the overlay asks the
-// native side once per scheduled flash while a setting restricts flashes; a refused flash is
-// skipped, never painted and never kept for later, and the chain goes on. Test flashes never ask.
+// Scheduled flashes under the active hours and days and the full-screen pause: the overlay asks
+// the native side once per scheduled flash; a refused flash is skipped, never painted and never
+// kept for later, and the chain goes on. Test flashes never ask.
 #include <cstdio>
 #include <ctime>
 
@@ -26,6 +26,19 @@ json hours(int fromMinutes, int toMinutes) {
           {"activeHoursTo", localTimeIn(toMinutes)}};
 }
 
+// The members for "Plages horaires" all day on every day but today (or only today).
+json allDay(bool today) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  json days = json::array();
+  for (int day = 0; day < 7; ++day) days.push_back((day == (local.tm_wday + 6) % 7) == today);
+  return {{"activeHours", true},
+          {"activeHoursFrom", "00:00"},
+          {"activeHoursTo", "00:00"},
+          {"activeDays", days}};
+}
+
 const json kOneMessage = {{"messages", {"Un"}}, {"minInterval", 2}, {"maxInterval", 2}};
 
 TEST_F(OverlayTest, OutsideTheActiveHoursAScheduledFlashIsSkippedAndTheChainGoesOn) {
@@ -43,6 +56,22 @@ TEST_F(OverlayTest, OutsideTheActiveHoursAScheduledFlashIsSkippedAndTheChainGoes
   waitFor("__probe.flashes.length >= 1");
   EXPECT_EQ(overlay("__probe.flashes.map((flash) => flash.text)"), json::array({"Un"}));
   EXPECT_EQ(pendingDelays().size(), 1u);
+}
+
+TEST_F(OverlayTest, OnADayOffAScheduledFlashIsSkipped) {
+  holdTimers();
+  send({{"qmr-config", kOneMessage}, {"qmr-config", allDay(false)}, {"qmr-start", json::object()}});
+  fireTimer();
+  send("qmr-config", allDay(true));
+  fireTimer();
+  waitFor("__probe.flashes.length >= 1");
+  EXPECT_EQ(flashCount(), 1) << "the flash of the day off was shown";
+}
+
+TEST_F(OverlayTest, ATestFlashIsShownOnADayOff) {
+  send({{"qmr-config", kOneMessage}, {"qmr-config", allDay(false)}});
+  send("qmr-flash-now");
+  waitFor("__probe.flashes.length === 1");
 }
 
 TEST_F(OverlayTest, ATestFlashIsShownOutsideTheActiveHours) {

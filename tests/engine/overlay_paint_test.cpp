@@ -50,6 +50,8 @@ TEST_P(ShortFlash, FlashBegunJustAfterAFrameIsPaintedForAtLeastOneFrame) {
     for (let i = 0; i < 60; i++) {
       await __probe.afterFrame();
       __probe.fire();
+      // It begins once the gate has answered, a moment after the frame.
+      while (__probe.flashes.length <= i) await __probe.afterFrame();
       while (!__probe.idle()) await __probe.afterFrame();
     }
     return __probe.flashes.map((flash, i) => __probe.painted(i));

@@ -25,6 +25,10 @@ namespace overlay_probe {
 //   idle(): no frame loop is running.
 //   afterFrame(): resolves in a task just after the next frame's callbacks, that is about a whole
 //     frame before the following one.
+//   gateQuestions: how many times the page has asked the native gate whether a scheduled flash may
+//     show. answered(): resolves once every question asked so far has had its answer acted on
+//     (the flash begun or skipped). A scheduled flash begins only after its answer, which comes
+//     over the web channel in another task, so tests that fire timers wait for it.
 inline constexpr const char* kScript = R"js((() => {
   const probe = { random: [], holdTimers: false, holdFrames: false, timers: [], flashes: [] };
   let inFrame = false;
@@ -123,6 +127,45 @@ inline constexpr const char* kScript = R"js((() => {
     return heldFrame.length;
   };
   probe.idle = () => framesAsked === 0;
+
+  // The gate's questions and answers are followed on the channel's own messages, as JSON: a
+  // question is a call whose text names the gate's command, its answer the reply with its id.
+  const GATE_CALL = '"cmd":"plugin:overlay|may_flash"';
+  const unanswered = new Set();
+  let settling = 0;
+  let answerWaiters = [];
+  probe.gateQuestions = 0;
+  const asking = () => unanswered.size + settling;
+  const release = () => {
+    if (asking() === 0) for (const resolve of answerWaiters.splice(0)) resolve();
+  };
+  const realStringify = JSON.stringify;
+  const realParse = JSON.parse;
+  JSON.stringify = function (value, ...rest) {
+    const call = value?.args?.[0];
+    if (typeof call === "string" && call.includes(GATE_CALL)) {
+      unanswered.add(realParse(call).id);
+      probe.gateQuestions += 1;
+    }
+    return realStringify.call(this, value, ...rest);
+  };
+  JSON.parse = function (...args) {
+    const value = realParse.apply(this, args);
+    if (value?.kind === "reply" && unanswered.delete(value.id)) {
+      // The page acts on the answer in the microtasks after this task; a task later it has.
+      settling += 1;
+      realSetTimeout(() => {
+        settling -= 1;
+        release();
+      }, 0);
+    }
+    return value;
+  };
+  probe.answered = () =>
+    new Promise((resolve) => {
+      answerWaiters.push(resolve);
+      release();
+    });
   probe.afterFrame = () =>
     new Promise((resolve) => engineRequestFrame(() => realSetTimeout(resolve, 0)));
   probe.painted = (i) => probe.flashes[i].frames.filter((frame) => frame.opacity === "1").length;

@@ -198,7 +198,7 @@ TEST_F(Render, LaterFlashWaitsForTheEarlierToEndAndKeepsItsOwnDuration) {
   fireTimer();
   waitFor("__probe.painted(0) >= 10");
   send("qmr-config", {{"messages", {"second"}}, {"color", "#00ff00"}});
-  fireTimer();
+  fireUntilAsked();
   waitFor("__probe.flashes.length === 2", std::chrono::seconds(20));
   const json now = shown();
   EXPECT_EQ(now["text"], "second");
@@ -222,7 +222,7 @@ TEST_F(Render, StopDropsTheFlashWaitingItsTurn) {
         {"qmr-start", json::object()}});
   fireTimer();
   waitFor("__probe.painted(0) >= 10");
-  fireTimer();
+  fireUntilAsked();
   send("qmr-stop");
   EXPECT_EQ(shown()["opacity"], "0");
   waitFor("__probe.idle()", std::chrono::seconds(5));

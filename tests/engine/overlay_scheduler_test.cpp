@@ -107,9 +107,14 @@ TEST_F(OverlayTest, NextWaitIsArmedAsSoonAsTheFlashBegins) {
   send({{"qmr-config", {{"messages", {"un", "deux"}}, {"minInterval", 1}, {"maxInterval", 3}}},
         {"qmr-start", json::object()}});
   ASSERT_EQ(pendingDelays().size(), 1u);
-  queueRandom({0.6, 0.0, 0.25});  // message, cell, next wait
+  // The next wait is drawn when the timer fires, while the gate is asked; the flash follows
+  // its answer. Held frames keep it on screen until it has been looked at.
+  overlay("__probe.holdFrames = true");
+  queueRandom({0.25, 0.6, 0.0});  // next wait, message, cell
+  fireTimer();
+  waitFor("__probe.flashes.length === 1");
   const json state = overlay(
-      "(__probe.fire(), {pending: __probe.pending(), flashes: __probe.flashes.length,"
+      "({pending: __probe.pending(), flashes: __probe.flashes.length,"
       " opacity: document.getElementById('flash').style.opacity,"
       " text: document.getElementById('flash').textContent})");
   EXPECT_EQ(state["flashes"], 1);
@@ -125,7 +130,7 @@ TEST_F(OverlayTest, ConfigurationDuringAWaitAppliesFromTheNextWait) {
   ASSERT_EQ(pendingDelays().size(), 1u);
   send("qmr-config", {{"minInterval", 1}, {"maxInterval", 2}});
   EXPECT_EQ(pendingDelays(), json::array({8000}));
-  queueRandom({0.0, 0.0, 0.5});
+  queueRandom({0.5, 0.0, 0.0});  // next wait, message, cell
   fireTimer();
   EXPECT_EQ(pendingDelays(), json::array({1500}));
 }

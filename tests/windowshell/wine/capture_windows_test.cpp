@@ -100,7 +100,7 @@ TEST_F(CaptureTest, AWindowOfNoOneIsRefusedWithoutHarm) {
   EXPECT_FALSE(excludeFromCapture(nullptr, windowsBuild()));
 }
 
-TEST(FullScreenState, OnlyBusyPresentationAndDirect3DCount) {
+TEST(FullScreenState, OnlyBusyAndDirect3DCount) {
   const struct {
     QUERY_USER_NOTIFICATION_STATE state;
     bool onMonitor, expected;
@@ -109,7 +109,7 @@ TEST(FullScreenState, OnlyBusyPresentationAndDirect3DCount) {
       {QUNS_BUSY, true, true},
       {QUNS_BUSY, false, false},
       {QUNS_RUNNING_D3D_FULL_SCREEN, false, true},
-      {QUNS_PRESENTATION_MODE, false, true},
+      {QUNS_PRESENTATION_MODE, true, false},
       {QUNS_ACCEPTS_NOTIFICATIONS, true, false},
       {QUNS_QUIET_TIME, true, false},
       {QUNS_APP, true, false},
