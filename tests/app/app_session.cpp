@@ -413,10 +413,8 @@ void XSession::typeSetting(const std::string& controlWindow, PageDebugger& page,
 }
 
 void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {
-  constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-  constexpr int kMinIntervalX = 333, kIntervalY = 138;
-  click(controlWindow, kToSettingsX, kToSettingsY);
-  click(controlWindow, kMinIntervalX, kIntervalY);
+  constexpr int kBackX = 35, kBackY = 33;
+  clickSetting(controlWindow, page, "#min-interval");
   for (int field = 0; field < 2; ++field) {  // the minimum, then the maximum
     tool({"xdotool", "key", "ctrl+a", "type", "1"});
     tool({"xdotool", "key", "Tab"});
