@@ -32,7 +32,9 @@ void useTestUpdater(nlohmann::json& settings, updater::UpdaterEnvironment& envir
 
 }  // namespace
 
-std::vector<windowshell::Facility> facilities(const config::Configuration& configuration) {
+std::vector<windowshell::Facility> facilities(
+    const config::Configuration& configuration,
+    std::function<std::string(std::string_view, const pages::TextParams&)> texts) {
   updater::UpdaterEnvironment environment = updater::thisBuild();
   environment.productName = configuration.productName();
   environment.currentVersion = configuration.version();
@@ -43,7 +45,7 @@ std::vector<windowshell::Facility> facilities(const config::Configuration& confi
 #endif
   return {autostart::autostartFacility(std::nullopt, {}),
           updater::updaterFacility(updaterSettings, std::move(environment)),
-          messagefile::messageFileFacility(configuration)};
+          messagefile::messageFileFacility(configuration, std::move(texts))};
 }
 
 }  // namespace app

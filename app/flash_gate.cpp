@@ -76,20 +76,20 @@ FlashHold scheduledFlashHold(const FlashConditions& conditions) {
   return FlashHold::None;
 }
 
-std::string_view holdWords(FlashHold hold) {
+std::string_view holdKey(FlashHold hold) {
   switch (hold) {
     case FlashHold::None:
       return "";
     case FlashHold::Locked:
-      return "écran verrouillé";
+      return "hold.locked";
     case FlashHold::Idle:
-      return "inactif";
+      return "hold.idle";
     case FlashHold::DoNotDisturb:
-      return "ne pas déranger";
+      return "hold.doNotDisturb";
     case FlashHold::OutsideHours:
-      return "hors des plages horaires";
+      return "hold.outsideHours";
     case FlashHold::FullScreen:
-      return "plein écran";
+      return "hold.fullScreen";
   }
   return "";
 }

@@ -53,8 +53,9 @@ bool withinActiveTime(const ActiveHours& hours, LocalTime now);
 
 FlashHold scheduledFlashHold(const FlashConditions& conditions);
 
-// How the tray and the control window name what holds flashes ("" for None).
-std::string_view holdWords(FlashHold hold);
+// The key of the language catalogues (pages/lang) under which the tray and the control window
+// name what holds flashes ("hold.idle", ...; "" for None).
+std::string_view holdKey(FlashHold hold);
 
 // "HH:MM" (as a time field gives it, seconds allowed and ignored) as minutes after midnight.
 std::optional<int> minuteOfDay(std::string_view text);

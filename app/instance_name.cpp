@@ -11,3 +11,14 @@ QString folderTag(const QString& dataFolder) {
 }
 
 }  // namespace app
+
+namespace app {
+
+std::string SocketFolderError::userText() const {
+  const pages::Catalogue reference(pages::kReferenceLanguage);
+  return userText([&reference](std::string_view key, const pages::TextParams& params) {
+    return reference.text(key, params);
+  });
+}
+
+}  // namespace app

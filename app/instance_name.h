@@ -3,22 +3,31 @@
 
 #include <QLocalServer>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "pages/catalogue.h"
 
 namespace app {
 
+// A text of the catalogue in the user's language: (key, params) -> text.
+using TextOf = std::function<std::string(std::string_view key, const pages::TextParams& params)>;
+
 // The folder the socket needs is not a place only this user can reach. what() says why for the
-// log; userText() says it in French, for a user who sees no log.
+// log; userText() says it in the user's language, for a user who sees no log.
 class SocketFolderError : public std::runtime_error {
  public:
-  SocketFolderError(const std::string& log, std::string userText)
+  SocketFolderError(const std::string& log, std::function<std::string(const TextOf&)> userText)
       : std::runtime_error(log), userText_(std::move(userText)) {}
-  const std::string& userText() const { return userText_; }
+  std::string userText(const TextOf& text) const { return userText_(text); }
+  // In the reference language (French).
+  std::string userText() const;
 
  private:
-  std::string userText_;
+  std::function<std::string(const TextOf&)> userText_;
 };
 
 // A place only this user can reach, one per data folder. Throws SocketFolderError when the

@@ -18,9 +18,11 @@ namespace {
 // Socket paths are limited to 107 bytes.
 constexpr qsizetype kMaxSocketPath = 100;
 
-// What keeps a folder from being a place only this user can reach, for the log and in French.
+// What keeps a folder from being a place only this user can reach, for the log and, as a key of
+// the catalogue and its values, for the user.
 struct Problem {
-  std::string log, french;
+  std::string log, key;
+  pages::TextParams params = {};
 };
 
 // What keeps `folder` from being a place only this user can reach; nothing when nothing does.
@@ -29,11 +31,10 @@ std::optional<Problem> notPrivate(const QByteArray& folder) {
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOTDIR || errno == ELOOP) {
-      return Problem{"it is not a folder (a link or a file)",
-                     "ce n'est pas un dossier, mais un lien ou un fichier"};
+      return Problem{"it is not a folder (a link or a file)", "start.socketFolder.notAFolder"};
     }
     const std::string reason = platform::systemMessage(errno);
-    return Problem{reason, "il n'a pas pu être ouvert (" + reason + ")"};
+    return Problem{reason, "start.socketFolder.notOpened", {{"reason", reason}}};
   }
   struct stat status {};
   const bool known = ::fstat(fd, &status) == 0;
@@ -41,15 +42,16 @@ std::optional<Problem> notPrivate(const QByteArray& folder) {
   ::close(fd);
   if (!known) {
     const std::string reason = platform::systemMessage(error);
-    return Problem{reason, "il n'a pas pu être examiné (" + reason + ")"};
+    return Problem{reason, "start.socketFolder.notExamined", {{"reason", reason}}};
   }
   if (status.st_uid != ::geteuid()) {
     const std::string owner = std::to_string(status.st_uid), self = std::to_string(::geteuid());
     return Problem{"it belongs to user " + owner + ", not to this user (" + self + ")",
-                   "il appartient à l'utilisateur " + owner + " et non à celui-ci (" + self + ")"};
+                   "start.socketFolder.otherOwner",
+                   {{"owner", owner}, {"self", self}}};
   }
   if ((status.st_mode & 077) != 0) {
-    return Problem{"other users have access to it", "d'autres utilisateurs y ont accès"};
+    return Problem{"other users have access to it", "start.socketFolder.shared"};
   }
   return std::nullopt;
 }
@@ -58,10 +60,10 @@ std::optional<Problem> notPrivate(const QByteArray& folder) {
   throw SocketFolderError(
       "the folder " + folder.toStdString() + " for Quilmara's socket is refused: " + problem.log +
           "; remove it, or start Quilmara with XDG_RUNTIME_DIR set to a folder of this user's own",
-      "Quilmara ne peut pas démarrer : le dossier " + folder.toStdString() +
-          ", où il ouvre sa connexion locale, est refusé, car " + problem.french +
-          ".\n\nSupprimez ce dossier, ou démarrez Quilmara avec XDG_RUNTIME_DIR désignant un "
-          "dossier qui n'appartient qu'à vous.");
+      [folder = folder.toStdString(), problem](const TextOf& text) {
+        return text("start.socketFolder.refused",
+                    {{"folder", folder}, {"why", text(problem.key, problem.params)}});
+      });
 }
 
 // The user's runtime folder, when the session has a usable one: `su` may pass on another
@@ -82,8 +84,9 @@ QString privateTemporaryFolder() {
     const std::string reason = platform::systemMessage(errno);
     throw SocketFolderError(
         "cannot make the folder " + folder.toStdString() + " for Quilmara's socket: " + reason,
-        "Quilmara ne peut pas démarrer : le dossier " + folder.toStdString() +
-            ", où il ouvre sa connexion locale, n'a pas pu être créé (" + reason + ").");
+        [folder = folder.toStdString(), reason](const TextOf& text) {
+          return text("start.socketFolder.notCreated", {{"folder", folder}, {"reason", reason}});
+        });
   }
   if (const auto problem = notPrivate(path)) refuse(folder, *problem);
   return folder;

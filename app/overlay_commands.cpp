@@ -99,7 +99,7 @@ void addOverlayCommands(windowshell::AppHandle app, std::shared_ptr<OverlayPlace
           conditions.fullScreenInFront = windowshell::fullScreenWindowCovers(*placement->covered());
         }
         const FlashHold hold = scheduledFlashHold(conditions);
-        power.held(holdWords(hold));
+        power.held(holdKey(hold));
         return hold == FlashHold::None;
       });
   followOverlay(app);

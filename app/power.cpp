@@ -26,14 +26,25 @@ const char* wordOf(PowerRequest request) {
 
 }  // namespace
 
-std::string powerMenuText(bool running) {
-  return running ? "Mettre en pause" : "Activer les messages";
+namespace {
+
+std::string textIn(const Language* language, std::string_view key,
+                   const pages::TextParams& params = {}) {
+  if (language) return language->text(key, params);
+  static const pages::Catalogue reference(pages::kReferenceLanguage);
+  return reference.text(key, params);
 }
 
-std::string trayTooltip(bool running, std::string_view held) {
-  if (!running) return "Quilmara — en pause";
-  if (held.empty()) return "Quilmara — actif";
-  return "Quilmara — en attente : " + std::string(held);
+}  // namespace
+
+std::string powerMenuText(const Language* language, bool running) {
+  return textIn(language, running ? "tray.pause" : "tray.resume");
+}
+
+std::string trayTooltip(const Language* language, bool running, std::string_view held) {
+  if (!running) return textIn(language, "tray.tooltip.paused");
+  if (held.empty()) return textIn(language, "tray.tooltip.running");
+  return textIn(language, "tray.tooltip.held", {{"reason", textIn(language, held)}});
 }
 
 Power::Power() : shortcut_(GlobalShortcut::create([this] { request(PowerRequest::Toggle); })) {}
@@ -67,12 +78,15 @@ void Power::request(PowerRequest request) {
   }
 }
 
-// The control page shows it next to the power switch (event qmr-hold {reason}).
-void Power::held(std::string_view words) {
-  if (!running() || words == held_) return;
-  held_ = words;
+// The control page shows it next to the power switch (event qmr-hold {reason, key}: the words in
+// the language of the moment, and their key, with which the page says them in the next one).
+void Power::held(std::string_view key) {
+  if (!running() || key == held_) return;
+  held_ = key;
   showInTray();
-  if (app_) app_->emitTo(kControlLabel, "qmr-hold", json{{"reason", held_}});
+  if (!app_) return;
+  const std::string reason = held_.empty() ? "" : textIn(language_, held_);
+  app_->emitTo(kControlLabel, "qmr-hold", json{{"reason", reason}, {"key", held_}});
 }
 
 // The tray keeps showing the state the page had meanwhile.
@@ -106,8 +120,8 @@ void Power::showInTray() const {
   if (!app_) return;
   windowshell::Tray* tray = app_->tray(kTrayId);
   if (!tray) return;
-  tray->setMenuText("power", powerMenuText(running()));
-  tray->setTooltip(trayTooltip(running(), held_));
+  tray->setMenuText("power", powerMenuText(language_, running()));
+  tray->setTooltip(trayTooltip(language_, running(), held_));
   if (app_->config().defaultIcon()) {
     tray->setImage(running() ? *app_->config().defaultIcon() : config::pausedProgramIcon());
   }

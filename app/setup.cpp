@@ -10,7 +10,8 @@
 
 namespace app {
 
-void setup(windowshell::AppHandle app, Power& power) {
+void setup(windowshell::AppHandle app, Power& power, Language& language) {
+  followLanguage(app, language);
   auto placement = std::make_shared<OverlayPlacement>(app);
   placement->place();
   app.watchMonitors([app, placement] {
@@ -18,7 +19,7 @@ void setup(windowshell::AppHandle app, Power& power) {
     announceMonitorChange(app);
   });
   addOverlayCommands(app, placement, power);
-  createTrayIcon(app, power);
+  createTrayIcon(app, power, language);
   std::fputs("[quilmara] app started OK\n", stdout);
   std::fflush(stdout);
 }
@@ -28,8 +29,11 @@ void onWindowEvent(windowshell::Window& window, windowshell::WindowEvent& event)
 }
 
 windowshell::EditingMenuTexts editingMenuTexts() {
-  return {
-      .cut = "Couper", .copy = "Copier", .paste = "Coller", .selectAll = "Tout s\u00e9lectionner"};
+  const pages::Catalogue reference(pages::kReferenceLanguage);
+  return {.cut = reference.text("fieldMenu.cut"),
+          .copy = reference.text("fieldMenu.copy"),
+          .paste = reference.text("fieldMenu.paste"),
+          .selectAll = reference.text("fieldMenu.selectAll")};
 }
 
 }  // namespace app

@@ -11,15 +11,16 @@ constexpr const char* kTrayId = "main-tray";
 
 }  // namespace
 
-void createTrayIcon(windowshell::AppHandle app, Power& power) {
+void createTrayIcon(windowshell::AppHandle app, Power& power, Language& language) {
   using windowshell::TrayEvent;
+  power.useLanguage(language);
   windowshell::TrayOptions options;
   options.id = kTrayId;
-  options.tooltip = trayTooltip(power.running());
+  options.tooltip = trayTooltip(&language, power.running());
   options.icon = app.config().defaultIcon();
-  options.menu = {{"show", "Afficher Quilmara"},
-                  {"power", powerMenuText(power.running())},
-                  {"quit", "Quitter"}};
+  options.menu = {{"show", language.text("tray.show")},
+                  {"power", powerMenuText(&language, power.running())},
+                  {"quit", language.text("tray.quit")}};
   options.onMenu = [app, &power](const std::string& id) {
     if (id == "show") revealControlWindow(app);
     if (id == "power") power.request(PowerRequest::Toggle);
@@ -38,6 +39,13 @@ void createTrayIcon(windowshell::AppHandle app, Power& power) {
   app.createTray(std::move(options));
   missing->changed(app.tray(kTrayId)->available());
   power.attach(app);
+  language.follow("tray", [app, &power, &language] {
+    windowshell::Tray* tray = app.tray(kTrayId);
+    if (!tray) return;
+    tray->setMenuText("show", language.text("tray.show"));
+    tray->setMenuText("quit", language.text("tray.quit"));
+    power.relabel();
+  });
 }
 
 }  // namespace app

@@ -20,6 +20,7 @@ const std::vector<FacilityCommands>& grantedCommands() {
       {"autostart", {"disable", "enable", "is_enabled"}},
       {"event", {"emit", "emit_to", "listen", "unlisten"}},
       {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+      {"language", {"get", "set"}},
       {"messages", {"export", "import", "keep_copy", "read_copy"}},
       {"menu",
        {"append",

@@ -10,6 +10,8 @@ packages=(
   cmake g++ pkg-config clang-format ccache
   # window shell and pages
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libxcb1-dev
+  # Qt's own texts (file dialogs, boxes) in French, switched with the program's language
+  qt6-translations-l10n
   libbrotli-dev nlohmann-json3-dev
   # the user's session: the X screen saver extension (idle time, screen saver) and GSettings
   libxcb-screensaver0-dev libglib2.0-dev
@@ -35,6 +37,8 @@ packages=(
   libsm-dev
   # the icon drawn from its artwork; the Debian package and the checks of what it installs
   librsvg2-bin lintian desktop-file-utils appstream
+  # the manual pages rendered, in English and French, in their checks
+  man-db
   # Windows-only code, cross-compiled and run under Wine
   g++-mingw-w64-x86-64-posix wine wine64
   # the updater's libraries cross-built for it from Debian's sources (scripts/build-mingw-libs.sh)

@@ -14,10 +14,21 @@ namespace windowshell {
 // in UTF-8. Throws std::runtime_error when the system names no folder for the user's data.
 std::string dataFolder(const config::Configuration& config);
 
-// The folder cannot hold the profile; what() names the folder and the system's error.
+// The folder cannot hold the profile; what() names the folder and the system's error, in English
+// for the log; the parts let the user be told in their language.
 class DataFolderError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Failure { NotCreated, NotWritten };
+  DataFolderError(std::string folder, Failure failure, std::string reason);
+
+  const std::string& folder() const { return folder_; }
+  Failure failure() const { return failure_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string folder_;
+  Failure failure_;
+  std::string reason_;
 };
 
 // Creates `folder` if it is missing, then writes and removes a probe file in it. Throws

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -15,6 +16,11 @@ namespace windowshell {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What the menu and the tool tip show as they open, one line each on standard error, for whoever
+// turns it on (QT_LOGGING_RULES=quilmara.tray.debug=true): the app tests read the tray as a user
+// opens it through this.
+Q_LOGGING_CATEGORY(trayLog, "quilmara.tray", QtWarningMsg)
 
 constexpr auto kDockWait = 10s;
 
@@ -78,6 +84,11 @@ Tray::Tray(TrayOptions options) : options_(std::move(options)), menu_(std::make_
       if (options_.onMenu) options_.onMenu(id);
     });
   }
+  connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+    QStringList texts;
+    for (const QAction* action : menu_->actions()) texts << action->text();
+    qCDebug(trayLog).noquote() << "menu shown:" << texts.join(QStringLiteral(" | "));
+  });
   icon_ = std::make_unique<QSystemTrayIcon>();
   if (options_.icon) icon_->setIcon(toQIcon(*options_.icon));
   icon_->setToolTip(QString::fromStdString(options_.tooltip));
@@ -117,6 +128,11 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
       if (!isEmbeddedIcon(watched)) return false;
       onIconMouse(static_cast<const QMouseEvent&>(*event));
       return true;
+    case QEvent::ToolTip:
+      if (isEmbeddedIcon(watched)) {
+        qCDebug(trayLog).noquote() << "tool tip shown:" << icon_->toolTip();
+      }
+      return false;
     case QEvent::Show:
     case QEvent::Hide:
       // Qt takes the icon out when the tray goes away and docks a new one when a tray appears.

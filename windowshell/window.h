@@ -65,6 +65,8 @@ class Window : public QWidget {
   void focus();
   bool isWindowVisible() const;
   double scaleFactor() const;
+  // The field menu's entries from the next menu on (the language changed).
+  void setEditingMenu(EditingMenuTexts texts) { editingMenu_ = std::move(texts); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

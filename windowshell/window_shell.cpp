@@ -62,6 +62,10 @@ void AppHandle::emitTo(const std::string& label, const std::string& event,
   shell_->emitTo(label, event, payload);
 }
 
+void AppHandle::setEditingMenu(EditingMenuTexts texts) const {
+  shell_->setEditingMenu(std::move(texts));
+}
+
 // How an event travels from page A to page B, hop by hop:
 // 1. B's listen() (pages/shared/event.js) registers a callback in B's call layer and the command
 //    "plugin:event|listen" records it with the EventRouter, under B's current document.
@@ -142,7 +146,10 @@ void WindowShell::onLoopReady() {
     std::fflush(stderr);
     // Without its storage the program refuses to run; a user who started it from the desktop
     // sees no terminal, so they are told in a box too.
-    if (dynamic_cast<const DataFolderError*>(&e)) tellUserOfRefusal(config_.productName(), message);
+    if (const auto* refused = dynamic_cast<const DataFolderError*>(&e)) {
+      tellUserOfRefusal(config_.productName(),
+                        hooks_.dataFolderRefusal ? hooks_.dataFolderRefusal(*refused) : message);
+    }
     QCoreApplication::exit(1);
   }
 }
@@ -184,6 +191,13 @@ void WindowShell::emitTo(const std::string& label, const std::string& event,
                          const nlohmann::json& payload) {
   events_->send(event, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                 label);
+}
+
+void WindowShell::setEditingMenu(EditingMenuTexts texts) {
+  hooks_.editingMenu = texts;
+  for (const auto& window : windows_) {
+    if (window) window->setEditingMenu(texts);
+  }
 }
 
 Tray* WindowShell::tray(std::string_view id) const {

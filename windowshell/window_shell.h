@@ -24,6 +24,7 @@ namespace windowshell {
 class CommandChannel;
 class EventRouter;
 class MonitorWatch;
+class DataFolderError;
 class Tray;
 struct TrayOptions;
 class WebPage;
@@ -52,6 +53,8 @@ class AppHandle {
   // Sends an event to the pages of the windows labelled `label`, as a page's emit_to would.
   void emitTo(const std::string& label, const std::string& event,
               const nlohmann::json& payload) const;
+  // The entries of every window's field menu from the next menu on.
+  void setEditingMenu(EditingMenuTexts texts) const;
 
  private:
   WindowShell* shell_;
@@ -63,6 +66,9 @@ struct Hooks {
   EditingMenuTexts editingMenu;
   // Dispatched on each page's window just before the pages close; none when empty.
   std::string closingEvent;
+  // What the box says when the data folder cannot hold the profile, in the user's language; the
+  // log's English text when empty.
+  std::function<std::string(const DataFolderError&)> dataFolderRefusal;
 };
 
 class WindowShell : public QObject, public ProcessControl {
@@ -90,6 +96,7 @@ class WindowShell : public QObject, public ProcessControl {
   void watchMonitors(std::function<void()> changed);
   void addCommand(std::string identifier, CommandHandler handler);
   void emitTo(const std::string& label, const std::string& event, const nlohmann::json& payload);
+  void setEditingMenu(EditingMenuTexts texts);
 
   // Lets every page finish what the user left open (bounded), then destroys every page, then
   // the profile, so that the pages' storage is written out.

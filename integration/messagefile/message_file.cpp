@@ -73,7 +73,8 @@ std::vector<std::string> fromLines(std::string_view text) {
 
 // The stored list: an array of records, each with a string `text`.
 std::vector<std::string> fromStoredList(const nlohmann::json& list) {
-  const ImportError wrongShape("Ce fichier n'a pas la forme d'une liste de messages.");
+  const ImportError wrongShape("file.import.notAList",
+                               "Ce fichier n'a pas la forme d'une liste de messages.");
   if (!list.is_array()) throw wrongShape;
   std::vector<std::string> texts;
   for (const auto& record : list) {
@@ -102,13 +103,15 @@ std::string exportedText(const std::vector<std::string>& texts) {
 
 std::vector<std::string> importedTexts(std::string_view bytes) {
   if (bytes.size() > kMaxImportBytes) {
-    throw ImportError("Ce fichier est trop volumineux : 1 Mo au plus.");
+    throw ImportError("file.import.tooLarge", "Ce fichier est trop volumineux : 1 Mo au plus.");
   }
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     bytes.remove_prefix(kByteOrderMark.size());
   }
-  if (looksBinary(bytes)) throw ImportError("Ce fichier n'est pas un fichier texte.");
-  if (!text::isUtf8(bytes)) throw ImportError("Ce fichier n'est pas un texte en UTF-8.");
+  if (looksBinary(bytes))
+    throw ImportError("file.import.notText", "Ce fichier n'est pas un fichier texte.");
+  if (!text::isUtf8(bytes))
+    throw ImportError("file.import.notUtf8", "Ce fichier n'est pas un texte en UTF-8.");
 
   const auto body = trimmed(bytes);  // checked UTF-8 by now
   if (!body.empty() && (body.front() == '[' || body.front() == '{')) {
@@ -117,12 +120,14 @@ std::vector<std::string> importedTexts(std::string_view bytes) {
     auto list = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (!list.is_discarded()) {
       auto texts = fromStoredList(list);
-      if (texts.empty()) throw ImportError("Ce fichier ne contient aucun message.");
+      if (texts.empty())
+        throw ImportError("file.import.empty", "Ce fichier ne contient aucun message.");
       return texts;
     }
   }
   auto texts = fromLines(bytes);
-  if (texts.empty()) throw ImportError("Ce fichier ne contient aucun message.");
+  if (texts.empty())
+    throw ImportError("file.import.empty", "Ce fichier ne contient aucun message.");
   return texts;
 }
 

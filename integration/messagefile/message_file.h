@@ -14,7 +14,12 @@ inline constexpr std::size_t kMaxImportBytes = 1024 * 1024;
 // A file that cannot be imported; what() is the French text the page shows.
 class ImportError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // `key` names the text in the language catalogues (pages/lang); what() is the French one.
+  ImportError(const char* key, const std::string& french) : std::runtime_error(french), key_(key) {}
+  const char* key() const { return key_; }
+
+ private:
+  const char* key_;
 };
 
 // The texts in list order, one a line. A line break inside a text would split it in two at the

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "integration/messagefile/message_file.h"
+#include "pages/catalogue.h"
 #include "platform/regular_file.h"
 #include "platform/system_error.h"
 #include "windowshell/data_folder.h"
@@ -20,47 +21,58 @@ using windowshell::FileDialogRequest;
 using windowshell::Invocation;
 using windowshell::RunOn;
 
-constexpr const char* kFilter = "Texte (*.txt);;Tous les fichiers (*)";
 constexpr const char* kCopyName = "messages-copy.json";
 // Far above what the page's cap lets it store; a larger file is not the page's copy.
 constexpr std::size_t kMaxCopyBytes = 16 * 1024 * 1024;
 
-// Why a file operation failed, in French: the page shows it as it is.
-std::string frenchFault(const QFileDevice& file) {
+// Why a file operation failed, as the key of its text: the page shows the text as it is.
+const char* faultKey(const QFileDevice& file) {
   switch (file.error()) {
     case QFileDevice::ResourceError:
-      return "le disque est plein.";
+      return "file.why.diskFull";
     case QFileDevice::PermissionsError:
-      return "l'accès est refusé.";
+      return "file.why.denied";
     case QFileDevice::OpenError:
-      return "il n'a pas pu être ouvert (dossier absent, protégé ou en lecture seule).";
+      return "file.why.notOpened";
     case QFileDevice::ReadError:
-      return "la lecture a échoué.";
+      return "file.why.readFailed";
     case QFileDevice::WriteError:
-      return "l'écriture a échoué.";
+      return "file.why.writeFailed";
     case QFileDevice::RenameError:
-      return "il n'a pas pu remplacer l'ancien fichier.";
+      return "file.why.notReplaced";
     default:
-      return "le système a refusé l'opération.";
+      return "file.why.systemRefused";
   }
 }
 
-// Why a file that is not a regular file, or could not be opened, is refused, in French.
-std::string frenchRefusal(FileKind kind) {
+// Why a file that is not a regular file, or could not be opened, is refused.
+const char* refusalKey(FileKind kind) {
   switch (kind) {
     case FileKind::Missing:
-      return "il n'existe pas.";
+      return "file.why.missing";
     case FileKind::Link:
-      return "c'est un lien symbolique, qui n'est pas suivi.";
+      return "file.why.link";
     case FileKind::Folder:
-      return "c'est un dossier.";
+      return "file.why.folder";
     case FileKind::Special:
-      return "ce n'est pas un fichier ordinaire (tube, périphérique ou socket).";
+      return "file.why.special";
     case FileKind::Denied:
-      return "l'accès est refusé.";
+      return "file.why.denied";
     default:
-      return "la lecture a échoué.";
+      return "file.why.readFailed";
   }
+}
+
+// `pattern`'s text with {reason} the text of `reasonKey`, in the user's language.
+CommandError failure(const Texts& text, const char* pattern, const char* reasonKey) {
+  return CommandError(text(pattern, {{"reason", text(reasonKey, {})}}));
+}
+
+Texts referenceTexts() {
+  auto reference = std::make_shared<const pages::Catalogue>(pages::kReferenceLanguage);
+  return [reference](std::string_view key, const pages::TextParams& params) {
+    return reference->text(key, params);
+  };
 }
 
 // The same, for standard error.
@@ -78,19 +90,17 @@ std::string englishRefusal(const platform::FileRead& read) {
 }
 
 // Only a regular file is read: a FIFO or a device could keep the command waiting for ever.
-std::string userFileBytes(const std::string& path, std::size_t limit) {
+std::string userFileBytes(const Texts& text, const std::string& path, std::size_t limit) {
   platform::FileRead read = platform::readRegularFile(path, limit, Links::Follow);
-  if (read.kind != FileKind::Regular) {
-    throw CommandError("Le fichier n'a pas pu être lu : " + frenchRefusal(read.kind));
-  }
+  if (read.kind != FileKind::Regular) throw failure(text, "file.notRead", refusalKey(read.kind));
   return std::move(read.bytes);
 }
 
 // A folder or a device chosen in the dialog is no place for the export; a missing file is made.
-void checkExportTarget(const std::string& path) {
+void checkExportTarget(const Texts& text, const std::string& path) {
   const FileKind kind = platform::fileKind(path, Links::Follow).kind;
   if (kind == FileKind::Folder || kind == FileKind::Special) {
-    throw CommandError("Le fichier n'a pas pu être enregistré : " + frenchRefusal(kind));
+    throw failure(text, "file.notSaved", refusalKey(kind));
   }
 }
 
@@ -105,12 +115,13 @@ std::vector<std::string> textsArg(const Invocation& inv) {
   return texts;
 }
 
-json exportMessages(const Invocation& inv) {
+json exportMessages(const Texts& text, const Invocation& inv) {
   const auto texts = textsArg(inv);
-  const auto path = windowshell::askUserForFile(
-      {FileDialogRequest::Kind::Save, "Exporter les messages", kFilter, "messages.txt"});
+  const auto path = windowshell::askUserForFile({FileDialogRequest::Kind::Save,
+                                                 text("file.dialog.exportTitle", {}),
+                                                 text("file.dialog.filter", {}), "messages.txt"});
   if (!path) return nullptr;
-  checkExportTarget(*path);
+  checkExportTarget(text, *path);
   // Written beside the target and renamed over it: an interrupted export leaves the old file.
   QSaveFile file(QString::fromStdString(*path));
   const std::string content = exportedText(texts);
@@ -118,21 +129,22 @@ json exportMessages(const Invocation& inv) {
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
       !file.commit()) {
-    throw CommandError("Le fichier n'a pas pu être enregistré : " + frenchFault(file));
+    throw failure(text, "file.notSaved", faultKey(file));
   }
   return {{"count", texts.size()}};
 }
 
-json importMessages(const Invocation&) {
-  const auto path = windowshell::askUserForFile(
-      {FileDialogRequest::Kind::Open, "Importer des messages", kFilter, ""});
+json importMessages(const Texts& text, const Invocation&) {
+  const auto path = windowshell::askUserForFile({FileDialogRequest::Kind::Open,
+                                                 text("file.dialog.importTitle", {}),
+                                                 text("file.dialog.filter", {}), ""});
   if (!path) return nullptr;
   // One byte past the limit is enough to tell that the file is too large.
-  const std::string bytes = userFileBytes(*path, kMaxImportBytes + 1);
+  const std::string bytes = userFileBytes(text, *path, kMaxImportBytes + 1);
   try {
     return importedTexts(bytes);
   } catch (const ImportError& error) {
-    throw CommandError(error.what());
+    throw CommandError(text(error.key(), {}));
   }
 }
 
@@ -140,7 +152,7 @@ json importMessages(const Invocation&) {
 // it, syncs it to the disk and renames it over the old one, so a crash leaves the old copy or
 // the new one, never a part. QSaveFile would write where a link points, anywhere on the disk:
 // what is at the copy's place must be the copy itself.
-json keepCopy(const std::string& path, const Invocation& inv) {
+json keepCopy(const Texts& text, const std::string& path, const Invocation& inv) {
   const auto list = inv.args.find("list");
   const auto recent = inv.args.find("recent");
   if (list == inv.args.end() || !list->is_array() || recent == inv.args.end() ||
@@ -149,7 +161,7 @@ json keepCopy(const std::string& path, const Invocation& inv) {
   }
   const FileKind kind = platform::fileKind(path, Links::Refuse).kind;
   if (kind == FileKind::Link || kind == FileKind::Folder || kind == FileKind::Special) {
-    throw CommandError("la copie de secours n'a pas pu être écrite : " + frenchRefusal(kind));
+    throw failure(text, "list.copyNotWrittenBecause", refusalKey(kind));
   }
   const std::string content = json{{"list", *list}, {"recent", *recent}}.dump();
   QSaveFile file(QString::fromStdString(path));
@@ -157,7 +169,7 @@ json keepCopy(const std::string& path, const Invocation& inv) {
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
       !file.commit()) {
-    throw CommandError("la copie de secours n'a pas pu être écrite : " + frenchFault(file));
+    throw failure(text, "list.copyNotWrittenBecause", faultKey(file));
   }
   return nullptr;
 }
@@ -184,13 +196,17 @@ json readCopy(const std::string& path) {
 
 }  // namespace
 
-windowshell::Facility messageFileFacility(const config::Configuration& config) {
+windowshell::Facility messageFileFacility(const config::Configuration& config, Texts texts) {
   const std::string copyPath = windowshell::dataFolder(config) + "/" + kCopyName;
-  return {"messages", [copyPath](windowshell::CommandRegistry& registry) {
-            registry.add("plugin:messages|export", RunOn::Dialog, exportMessages);
-            registry.add("plugin:messages|import", RunOn::Dialog, importMessages);
-            registry.add("plugin:messages|keep_copy", RunOn::Worker,
-                         [copyPath](const Invocation& inv) { return keepCopy(copyPath, inv); });
+  const Texts text = texts ? std::move(texts) : referenceTexts();
+  return {"messages", [copyPath, text](windowshell::CommandRegistry& registry) {
+            registry.add("plugin:messages|export", RunOn::Dialog,
+                         [text](const Invocation& inv) { return exportMessages(text, inv); });
+            registry.add("plugin:messages|import", RunOn::Dialog,
+                         [text](const Invocation& inv) { return importMessages(text, inv); });
+            registry.add(
+                "plugin:messages|keep_copy", RunOn::Worker,
+                [copyPath, text](const Invocation& inv) { return keepCopy(text, copyPath, inv); });
             registry.add("plugin:messages|read_copy", RunOn::Worker,
                          [copyPath](const Invocation&) { return readCopy(copyPath); });
           }};

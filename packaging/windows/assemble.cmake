@@ -17,8 +17,15 @@ get_filename_component(build_dir "${EXE}" DIRECTORY)
 file(GLOB libraries "${build_dir}/*.dll")
 file(COPY "${EXE}" ${libraries} ${EXTRA_FILES} DESTINATION "${APP_DIR}")
 
+# Qt's own translations of the program's languages (QT_TRANSLATIONS, e.g. "fr") go into
+# translations/ beside the program, where app/language.cpp looks for them.
+if(QT_TRANSLATIONS)
+  set(translations --translations ${QT_TRANSLATIONS})
+else()
+  set(translations --no-translations)
+endif()
 execute_process(
-  COMMAND "${WINDEPLOYQT}" --release --no-translations --no-system-d3d-compiler --no-opengl-sw
+  COMMAND "${WINDEPLOYQT}" --release ${translations} --no-system-d3d-compiler --no-opengl-sw
           --no-compiler-runtime "${APP_DIR}/quilmara.exe"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

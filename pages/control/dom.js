@@ -1,4 +1,5 @@
 // Element look-ups and the switches' state, shared by the control page's modules.
+import { showText } from "./i18n.js";
 
 export const byId = (id) => document.getElementById(id);
 
@@ -10,10 +11,11 @@ export function setSwitch(switchEl, on) {
   switchEl.setAttribute("aria-checked", String(on));
 }
 
-// A French note under a settings row, for the screen reader too; an empty text removes it.
-export function showRowNote(row, text) {
+// A note under a settings row, for the screen reader too: render() gives its text in the page's
+// language, after each change of language too; null removes it.
+export function showRowNote(row, render) {
   let note = row.nextElementSibling?.classList.contains("row-note") ? row.nextElementSibling : null;
-  if (text === "") {
+  if (render === null) {
     note?.remove();
     return;
   }
@@ -23,5 +25,5 @@ export function showRowNote(row, text) {
     note.setAttribute("role", "alert");
     row.after(note);
   }
-  note.textContent = text;
+  showText(note, render);
 }

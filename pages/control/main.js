@@ -3,6 +3,7 @@
 import { wireDeleteDialog } from "./delete-dialog.js";
 import { sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
+import { loadLanguage } from "./language.js";
 import { showMessages, wireMessagesView } from "./messages-view.js";
 import {
   followHold,
@@ -25,6 +26,8 @@ function showView(id) {
 }
 
 async function start() {
+  // First the language: a first start's list is in it.
+  await loadLanguage();
   const [, restored] = await Promise.all([loadMessages(), stateToRestore()]);
   const remembered = loadRemembered();
   // A page that comes back after its renderer ended takes the settings it had, remembered or not.

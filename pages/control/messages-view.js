@@ -3,9 +3,9 @@
 import { confirmDelete } from "./delete-dialog.js";
 import { sendCommand, sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
+import { followLanguage, formatNumber, showText, t } from "./i18n.js";
 import { setRunning } from "./power.js";
 import {
-  CAP_TEXT,
   MAX_TEXT_CHARS,
   appendMessages,
   droppedAtLoad,
@@ -69,52 +69,63 @@ function rowPrototype() {
   text.className = "msg-text";
   const actions = document.createElement("div");
   actions.className = "msg-actions";
-  actions.append(actionButton("edit", "Modifier", "pencil"), actionButton("del", "Supprimer", "bin"));
+  actions.append(
+    actionButton("edit", t("messages.edit"), "pencil"),
+    actionButton("del", t("messages.delete"), "bin"),
+  );
   row.append(dot, text, actions);
   return row;
 }
 
 let prototypeRow;
 
-// Shows the list as it was taken back to, and why; returns the text shown.
+// Shows the list as it was taken back to, and why (`reason()` renders it in the page's
+// language); returns what renders the text shown.
 function showTakenBack(reason) {
   renderList({ entrance: false });
   updateCounts();
-  const text = `Impossible d'enregistrer la liste : ${reason}`;
-  showListStatus(text);
-  return text;
+  const render = () => t("messages.notSaved", { reason: reason() });
+  showListStatus(render);
+  return render;
 }
 
-// Shows a French text about the list under the toolbar; an empty text hides it.
-function showListStatus(text) {
-  listStatusEl.textContent = text;
-  listStatusEl.hidden = text === "";
+// Shows render()'s text about the list under the toolbar, in the page's language; null hides it.
+function showListStatus(render) {
+  showText(listStatusEl, render);
+  listStatusEl.hidden = render === null;
 }
 
 // Stores the changed list and sends it. A change that cannot be stored is not kept: the list
 // and its rows go back to what was stored last, the window says why, and the next change
-// stores the whole list again. Returns the French error text, or null when stored.
+// stores the whole list again. Returns what renders the error shown, or null when stored.
 export function listChanged() {
   const fault = saveMessages();
   if (fault !== null) {
     revertMessages();
     return showTakenBack(fault);
   }
-  showListStatus("");
+  showListStatus(null);
   updateCounts();
   sendConfig();
   return null;
 }
 
+// "5 actifs" with the number in its own element, as the language words it.
+function showCount(numberEl, key, count) {
+  const [before, after = ""] = t(key, { count }).split(formatNumber(count));
+  numberEl.textContent = formatNumber(count);
+  numberEl.parentElement.replaceChildren(before, numberEl, after);
+}
+
 function updateCounts() {
-  countActiveEl.textContent = String(messages.filter((m) => m.active).length);
-  countTotalEl.textContent = String(messages.length);
+  showCount(countActiveEl, "counts.active", messages.filter((m) => m.active).length);
+  showCount(countTotalEl, "counts.total", messages.length);
 }
 
 function showEmpty() {
   const empty = document.createElement("li");
   empty.className = "msg-empty";
-  empty.textContent = "Aucun message — cliquez « Ajouter » pour commencer.";
+  showText(empty, () => t("messages.empty"));
   listEl.replaceChildren(empty);
 }
 
@@ -162,10 +173,8 @@ function wireRow(row, msg) {
 // the user confirmed it, so that nothing typed is lost; an edit left otherwise keeps the text the
 // record had.
 function tooLongText(text, stillOpen) {
-  const count =
-    `Un message compte ${MAX_TEXT_CHARS} caractères au plus : ` +
-    `le texte saisi en compte ${[...text].length}`;
-  return stillOpen ? `${count}.` : `${count}, le message reste tel qu'il était.`;
+  const params = { max: formatNumber(MAX_TEXT_CHARS), count: formatNumber([...text].length) };
+  return () => t(stillOpen ? "messages.tooLong" : "messages.tooLongKept", params);
 }
 
 // What Enter and the confirm button pass to an edit's commit function.
@@ -179,12 +188,12 @@ function beginEdit(row, msg, onEnd) {
   const input = document.createElement("input");
   input.type = "text";
   input.className = "msg-edit";
-  input.setAttribute("aria-label", "Modifier le message");
+  input.setAttribute("aria-label", t("messages.editField"));
   input.value = msg.text;
 
   row.classList.add("editing");
   editBtn.classList.add("confirm");
-  editBtn.title = "Confirmer";
+  editBtn.title = t("messages.confirm");
   setIcon(editBtn, "check");
   textEl.replaceWith(input);
 
@@ -206,7 +215,7 @@ function beginEdit(row, msg, onEnd) {
     input.replaceWith(textEl);
     row.classList.remove("editing");
     editBtn.classList.remove("confirm");
-    editBtn.title = "Modifier";
+    editBtn.title = t("messages.edit");
     setIcon(editBtn, "pencil");
     onEnd();
     if (listChanged() === null && tooLong) showListStatus(tooLongText(text, false));
@@ -293,9 +302,9 @@ export function appendRows(msgs) {
 }
 
 function addMessage() {
-  const msg = makeRecord("Nouvelle affirmation", true);
+  const msg = makeRecord(t("messages.new"), true);
   if (roomFor([msg]) === 0) {
-    showListStatus(`La liste est pleine : ${CAP_TEXT}. Supprimez des messages pour en ajouter.`);
+    showListStatus(() => t("messages.full", { cap: t("list.cap") }));
     return;
   }
   appendMessages([msg]);
@@ -343,6 +352,7 @@ export function wireMessagesView() {
     showTakenBack(reason);
     sendConfig();
   });
+  followLanguage(relabel);
   // A row holds its fill only while it enters; afterwards its own styles (the delete fade) rule.
   listEl.addEventListener("animationend", (event) => event.target.classList.remove("enter"));
 }
@@ -354,10 +364,25 @@ export function showMessages() {
   setRunning(false);
   showListStatus(
     droppedAtLoad === 0
-      ? ""
-      : `La liste enregistrée dépassait ${CAP_TEXT} : ` +
-          (droppedAtLoad === 1
-            ? "1 message n'a pas été chargé."
-            : `${droppedAtLoad} messages n'ont pas été chargés.`),
+      ? null
+      : () => t("messages.notLoaded", { cap: t("list.cap"), count: droppedAtLoad }),
   );
+}
+
+// After a change of language: the counts, and the rows' buttons, the new rows' included.
+function relabel() {
+  updateCounts();
+  prototypeRow = null;
+  for (const button of listEl.querySelectorAll(".act.edit")) {
+    const label = t(button.classList.contains("confirm") ? "messages.confirm" : "messages.edit");
+    button.title = label;
+    button.setAttribute("aria-label", t("messages.edit"));
+  }
+  for (const button of listEl.querySelectorAll(".act.del")) {
+    button.title = t("messages.delete");
+    button.setAttribute("aria-label", t("messages.delete"));
+  }
+  for (const input of listEl.querySelectorAll(".msg-edit")) {
+    input.setAttribute("aria-label", t("messages.editField"));
+  }
 }

@@ -5,6 +5,7 @@
 import { invoke, listen } from "../shared/event.js";
 import { sendCommand, sendConfig } from "./display-config.js";
 import { byId } from "./dom.js";
+import { showText, t } from "./i18n.js";
 
 let running = false;
 // The native side sends its requests once it has heard from the page; the page first listens.
@@ -26,14 +27,15 @@ function report() {
 }
 
 // Why flashing waits, as the native side found it when the last flash was due ("" once one was
-// let through): shown while the switch is on.
-function showHold(reason) {
-  byId("hold-reason").textContent =
-    running && typeof reason === "string" && reason !== "" ? `en attente : ${reason}` : "";
+// let through): shown while the switch is on, in the page's language (`key` names the words in
+// the catalogues, "hold.idle", ...).
+function showHold(key) {
+  const shown = running && typeof key === "string" && key.startsWith("hold.");
+  showText(byId("hold-reason"), shown ? () => t("power.hold", { reason: t(key) }) : null);
 }
 
 export function followHold() {
-  listen("qmr-hold", (event) => showHold(event.payload?.reason)).catch((error) =>
+  listen("qmr-hold", (event) => showHold(event.payload?.key)).catch((error) =>
     console.error("[quilmara] reasons for waiting not heard:", error),
   );
 }
@@ -43,7 +45,7 @@ export function setRunning(state) {
   showHold("");
   byId("power").setAttribute("aria-checked", String(state));
   const label = byId("power-label");
-  label.textContent = state ? "Actif" : "En pause";
+  showText(label, () => t(state ? "power.label.running" : "power.label.paused"));
   label.classList.toggle("running", state);
   report();
   for (const follower of followers) follower(state);

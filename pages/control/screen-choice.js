@@ -3,11 +3,19 @@
 // that is gone stays chosen (the overlay covers the primary one until it is back).
 import { invoke, listen } from "../shared/event.js";
 import { byId } from "./dom.js";
+import { followLanguage, formatNumber, t } from "./i18n.js";
 
 const PRIMARY = "";
 let connected = []; // the monitors as the native side last listed them
 
-const monitorLabel = (m) => `${m.name} — ${m.size.width} × ${m.size.height}`;
+// Sizes are written without grouping in every language ("2560 × 1440").
+const dimension = (n) => formatNumber(n, { useGrouping: false });
+const monitorLabel = (m) =>
+  t("settings.screen.monitor", {
+    name: m.name,
+    width: dimension(m.size.width),
+    height: dimension(m.size.height),
+  });
 
 function entry(value, text) {
   const option = document.createElement("option");
@@ -17,10 +25,10 @@ function entry(value, text) {
 }
 
 function show(select, chosen) {
-  const entries = [entry(PRIMARY, "Écran principal")];
+  const entries = [entry(PRIMARY, t("settings.screen.primary"))];
   for (const monitor of connected) entries.push(entry(monitor.name, monitorLabel(monitor)));
   if (chosen !== PRIMARY && !connected.some((m) => m.name === chosen)) {
-    entries.push(entry(chosen, `${chosen} — déconnecté`));
+    entries.push(entry(chosen, t("settings.screen.disconnected", { name: chosen })));
   }
   select.replaceChildren(...entries);
   select.value = chosen;
@@ -54,5 +62,6 @@ export function wireScreenChoice() {
   listen("qmr-monitors", () => refresh(select)).catch((error) =>
     console.error("listen qmr-monitors failed", error),
   );
+  followLanguage(() => show(select, select.value));
   refresh(select);
 }

@@ -11,6 +11,7 @@
 // Start at login is not a row: the system holds it and the page only shows it.
 import { boundsOf, withinBounds } from "../shared/bounds.js";
 import { byId, isOn, setSwitch } from "./dom.js";
+import { followLanguage, t } from "./i18n.js";
 import { chooseScreen } from "./screen-choice.js";
 
 export const SETTINGS = [
@@ -83,8 +84,9 @@ function shortcutOf(event) {
   return [...parts, key].join("+");
 }
 
-// How the field shows a combination.
-const shortcutText = (shortcut) => (shortcut === "" ? "aucun" : shortcut.replace("Shift", "Maj"));
+// How the field shows a combination, in the page's language ("Ctrl+Alt+Maj+P").
+const shortcutText = (shortcut) =>
+  shortcut === "" ? t("settings.shortcut.none") : shortcut.replace("Shift", t("settings.shortcut.shift"));
 
 function showShortcut(field, shortcut) {
   field.dataset.shortcut = shortcut;
@@ -97,7 +99,7 @@ function showShortcut(field, shortcut) {
 function recordShortcuts(field, changed) {
   field.addEventListener("click", () => {
     field.classList.add("recording");
-    field.textContent = "…";
+    field.textContent = t("settings.shortcut.recording");
     field.focus();
   });
   field.addEventListener("keydown", (event) => {
@@ -117,6 +119,9 @@ function recordShortcuts(field, changed) {
   });
   field.addEventListener("blur", () => {
     if (field.classList.contains("recording")) showShortcut(field, field.dataset.shortcut);
+  });
+  followLanguage(() => {
+    if (!field.classList.contains("recording")) field.textContent = shortcutText(field.dataset.shortcut);
   });
 }
 

@@ -3,6 +3,8 @@
 import { invoke } from "../shared/event.js";
 import { sendConfig } from "./display-config.js";
 import { byId, isOn, setSwitch, showRowNote } from "./dom.js";
+import { followLanguage, formatNumber, showText, t } from "./i18n.js";
+import { wireLanguageChoice } from "./language.js";
 import { appendRows, listChanged } from "./messages-view.js";
 import { followRunning, isRunning } from "./power.js";
 import { wireScreenChoice } from "./screen-choice.js";
@@ -10,7 +12,6 @@ import { forgetRemembered, keepCurrent, saveRemembered } from "./settings-store.
 import { settingValue, settingValues, takeAll, takeChange } from "./setting-values.js";
 import { SETTINGS, watchSetting, writeSetting } from "./settings-table.js";
 import {
-  CAP_TEXT,
   MAX_TEXT_CHARS,
   appendMessages,
   isTooLong,
@@ -25,8 +26,8 @@ import {
 let autostartChanges = Promise.resolve();
 let autostartClicks = 0;
 
-function showAutostartNote(switchEl, text) {
-  showRowNote(switchEl.closest(".row"), text);
+function showAutostartNote(switchEl, render) {
+  showRowNote(switchEl.closest(".row"), render);
 }
 
 // A change that fails leaves the switch as the system really has it, and says why.
@@ -37,7 +38,7 @@ function toggleAutostart(switchEl) {
   autostartChanges = autostartChanges.then(async () => {
     try {
       await invoke(on ? "plugin:autostart|enable" : "plugin:autostart|disable");
-      if (click === autostartClicks) showAutostartNote(switchEl, "");
+      if (click === autostartClicks) showAutostartNote(switchEl, null);
     } catch (error) {
       console.error("autostart toggle failed", error);
       let real = !on;
@@ -48,30 +49,35 @@ function toggleAutostart(switchEl) {
       }
       if (click !== autostartClicks) return; // a later click decides what the switch shows
       setSwitch(switchEl, real);
-      showAutostartNote(
-        switchEl,
-        on
-          ? "Impossible d'activer le démarrage à la connexion : l'entrée de démarrage n'a pas pu être écrite."
-          : "Impossible de désactiver le démarrage à la connexion : l'entrée de démarrage n'a pas pu être supprimée.",
-      );
+      const why = on ? "settings.autostart.enableFailed" : "settings.autostart.disableFailed";
+      showAutostartNote(switchEl, () => t(why));
     }
   });
 }
 
-const counted = (n, one, many) => (n === 1 ? `1 ${one}` : `${n} ${many}`);
-
-// The message file's commands fail with French texts about the file, which begin so; any other
-// failure (the command channel's own, in English) is told in French, its text on the console.
+// The message file's commands fail with texts about the file in the page's language (the native
+// side reads the same catalogue); any other failure (the command channel's own, in English) is
+// told in the page's language, its text on the console.
 function transferFault(error) {
   const text = String(error);
-  if (/^(Ce|Le) fichier /.test(text)) return text;
+  const fileTexts = [
+    "file.notRead",
+    "file.notSaved",
+    "file.import.notAList",
+    "file.import.tooLarge",
+    "file.import.notText",
+    "file.import.notUtf8",
+    "file.import.empty",
+  ].map((key) => t(key, { reason: "" }));
+  if (fileTexts.some((fileText) => text.startsWith(fileText))) return () => text;
   console.error("[quilmara] message file command failed:", text);
-  return "L'opération n'a pas pu aboutir : le programme a refusé la demande.";
+  return () => t("transfer.refused");
 }
 
-function showTransferStatus(text, failed = false) {
+// render() gives the text in the page's language.
+function showTransferStatus(render, failed = false) {
   const status = byId("transfer-status");
-  status.textContent = text;
+  showText(status, render);
   status.classList.toggle("failed", failed);
 }
 
@@ -80,7 +86,8 @@ async function exportMessages() {
   try {
     const result = await invoke("plugin:messages|export", { texts: messages.map((m) => m.text) });
     if (result === null) return;
-    showTransferStatus(counted(result.count, "message exporté", "messages exportés"));
+    const count = result.count;
+    showTransferStatus(() => t("transfer.exported", { count }));
   } catch (error) {
     showTransferStatus(transferFault(error), true);
   }
@@ -110,26 +117,22 @@ async function importMessages() {
       showTransferStatus(fault, true);
       return;
     }
-    showTransferStatus(importOutcome(added.length, fresh.length - added.length, tooLong));
+    const [addedCount, leftOut] = [added.length, fresh.length - added.length];
+    showTransferStatus(() => importOutcome(addedCount, leftOut, tooLong));
   } catch (error) {
     showTransferStatus(transferFault(error), true);
   }
 }
 
 function importOutcome(added, leftOut, tooLong) {
-  const addedText =
-    added === 0 ? "Aucun message ajouté" : counted(added, "message ajouté", "messages ajoutés");
-  if (leftOut === 0 && tooLong === 0) return added === 0 ? "Aucun nouveau message" : addedText;
+  const addedText = added === 0 ? t("transfer.noneAdded") : t("transfer.added", { count: added });
+  if (leftOut === 0 && tooLong === 0) return added === 0 ? t("transfer.nothingNew") : addedText;
   const parts = [addedText];
   if (tooLong > 0) {
-    const long = counted(tooLong, "trop long laissé de côté", "trop longs laissés de côté");
-    parts.push(`${long} (${MAX_TEXT_CHARS} caractères au plus)`);
+    parts.push(t("transfer.tooLong", { count: tooLong, max: formatNumber(MAX_TEXT_CHARS) }));
   }
-  if (leftOut > 0) {
-    const left = counted(leftOut, "laissé de côté", "laissés de côté");
-    parts.push(`${left} : la liste est limitée à ${CAP_TEXT}`);
-  }
-  return parts.join(", ") + ".";
+  if (leftOut > 0) parts.push(t("transfer.leftOut", { count: leftOut, cap: t("list.cap") }));
+  return t("transfer.end", { parts: parts.join(t("transfer.separator")) });
 }
 
 const settingNamed = (name) => SETTINGS.find((setting) => setting.name === name);
@@ -139,8 +142,8 @@ function remember() {
   saveRemembered(settingValues(), isRunning());
 }
 
-// Asks the native side to hold the field's combination; "indisponible" under the field when the
-// system refuses it (the previous one is released either way).
+// Asks the native side to hold the field's combination; "indisponible" ("unavailable") under the
+// field when the system refuses it (the previous one is released either way).
 export async function holdShortcut() {
   const shortcut = settingValue(settingNamed("pauseShortcut"));
   let held = false;
@@ -150,7 +153,7 @@ export async function holdShortcut() {
     console.error("[quilmara] shortcut not set:", error);
   }
   if (!held) console.warn(`[quilmara] shortcut ${shortcut} unavailable`);
-  byId("pause-shortcut-status").textContent = held ? "" : "indisponible";
+  showText(byId("pause-shortcut-status"), held ? null : () => t("settings.shortcut.unavailable"));
 }
 
 function settingChanged(setting) {
@@ -182,6 +185,7 @@ function wireSettings(given) {
 
 // `given`: the settings remembered, or those the page had before its renderer ended.
 export function wireSettingsView(given = {}) {
+  wireLanguageChoice();
   wireSettings(given);
   wireScreenChoice();
 

@@ -3,18 +3,13 @@
 // version is also handed to the native side, which has it on the disk before it answers; the
 // next load takes that copy when local storage has fallen behind it.
 import { invoke } from "../shared/event.js";
+import { t } from "./i18n.js";
 
 const STORE_KEY = "quilmara.messages.v1";
 
-const DEFAULT_TEXTS = [
-  ["Je suis en excellente santé", true],
-  ["Je rééquilibre mon énergie intérieure", true],
-  ["Je clarifie ma mission de vie", true],
-  ["Chaque jour, je vais de mieux en mieux", true],
-  ["Les pensées positives prennent la première place", true],
-  ["Je mérite ce qu'il y a de meilleur", false],
-  ["Mon corps se régénère à chaque instant", false],
-];
+// The list of a first start, in the language of that start (catalogue keys
+// messages.default.1 to 7); once there, they are the user's messages and never change language.
+const DEFAULT_ACTIVE = [true, true, true, true, true, false, false];
 
 // The list's cap. Local storage holds 5,242,880 UTF-16 code units per origin and the command
 // channel refuses messages over 4 MiB; every message the page sends about the list (the stored
@@ -23,7 +18,6 @@ const DEFAULT_TEXTS = [
 // 1 MiB to the channel and of 40 % to the storage quota.
 export const MAX_MESSAGES = 10000;
 export const MAX_STORED_BYTES = 3 * 1024 * 1024;
-export const CAP_TEXT = "10 000 messages et 3 Mo au plus";
 // A message's cap, in characters as the user counts them: code points, so that an emoji or a
 // letter outside the basic plane counts once, not as the two UTF-16 units it is stored in. A flash
 // lasts a few milliseconds: a longer text could only be shown too small to be read. Texts stored
@@ -54,7 +48,7 @@ function record(id, text, active) {
 }
 
 function defaultList() {
-  return DEFAULT_TEXTS.map(([text, active]) => record(newId(), text, active));
+  return DEFAULT_ACTIVE.map((active, i) => record(newId(), t(`messages.default.${i + 1}`), active));
 }
 
 function isRecord(value) {
@@ -191,19 +185,20 @@ export async function loadMessages() {
   copiedJson = storedJson;
 }
 
-// French, because the page shows it.
+// What the page shows, as a function that renders it in the page's language.
 function storageFault(error) {
-  if (error?.name === "QuotaExceededError") return "l'espace de stockage est plein.";
-  if (error?.name === "SecurityError") return "le stockage est refusé à cette page.";
-  return "le stockage a refusé l'écriture.";
+  if (error?.name === "QuotaExceededError") return () => t("list.storageFull");
+  if (error?.name === "SecurityError") return () => t("list.storageRefused");
+  return () => t("list.storageFailed");
 }
 
-// Stores the whole list. Returns null, or the French reason why it could not: then nothing
-// was stored, and the caller takes the list back with revertMessages().
+// Stores the whole list. Returns null, or why it could not (a function that renders the reason
+// in the page's language): then nothing was stored, and the caller takes the list back with
+// revertMessages().
 export function saveMessages() {
   const json = JSON.stringify(messages);
   if (messages.length > MAX_MESSAGES || utf8Length(json) > MAX_STORED_BYTES) {
-    return `la liste dépasserait ${CAP_TEXT}.`;
+    return () => t("list.wouldExceed", { cap: t("list.cap") });
   }
   try {
     localStorage.setItem(STORE_KEY, json);
@@ -228,7 +223,7 @@ let waitingCopy = null;
 let onCopyRefused = () => {};
 
 // `handler(reason)` runs when a copy could not be written, after the list went back to the
-// version the copy holds.
+// version the copy holds; reason() renders why.
 export function whenCopyRefused(handler) {
   onCopyRefused = handler;
 }
@@ -271,9 +266,11 @@ function takeBackToCopy(error) {
   } catch (storageError) {
     console.error("[quilmara] message list not saved:", storageError);
   }
+  // The native side says why in the page's language; the command channel's own refusals are
+  // in English, and only said on the console.
   const text = String(error);
-  onCopyRefused(
-    text.startsWith("la copie de secours ") ? text : "la copie de secours n'a pas pu être écrite.",
+  onCopyRefused(() =>
+    text.startsWith(t("list.copyNotWritten")) ? text : `${t("list.copyNotWritten")}.`,
   );
 }
 

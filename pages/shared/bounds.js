@@ -32,16 +32,6 @@ export function withinBounds(name, value) {
   return bounds === undefined || within(bounds, value);
 }
 
-const frenchNumber = (n) => n.toLocaleString("fr-FR");
-
-// What the field says when a typed value is refused.
-export function boundsHint(name) {
-  const bounds = BOUNDS[name];
-  if (bounds === undefined) return "";
-  if (typeof bounds.min !== "number") return `une heure entre ${bounds.min} et ${bounds.max}`;
-  return `entre ${frenchNumber(bounds.min)} et ${frenchNumber(bounds.max)} ${bounds.unit}`;
-}
-
 export const boundsOf = (name) => BOUNDS[name];
 
 // The names of `values` that break an order between two settings both present in `values`.

@@ -480,7 +480,12 @@ App::App(std::optional<std::string> home, const QStringList& extraEnvironment,
   // "do not disturb", and hold flashes that a test waits for.
   env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/runtime/no-bus");
   env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  env.insert("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
+  // The tray's menu and tool tip say what they show as they open (see tray_session.h).
+  env.insert("QT_LOGGING_RULES", "qt.webenginecontext.info=false;quilmara.tray.debug=true");
+  // A system whose language has no catalogue (C): the program starts in French, whatever the
+  // machine running the tests speaks; a test that wants another sets LANG.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+  env.insert("LANG", "C.UTF-8");
   for (const auto& entry : extraEnvironment) {
     env.insert(entry.section('=', 0, 0), entry.section('=', 1));
   }

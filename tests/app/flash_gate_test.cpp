@@ -163,13 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"MondayMorningIsSundays", onlyOn(kNight, {Mon}), {Mon, at(1, 0)}, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(HoldWords, NameEveryReasonAsTheUserReadsIt) {
-  EXPECT_EQ(app::holdWords(FlashHold::None), "");
-  EXPECT_EQ(app::holdWords(FlashHold::Idle), "inactif");
-  EXPECT_EQ(app::holdWords(FlashHold::Locked), "écran verrouillé");
-  EXPECT_EQ(app::holdWords(FlashHold::DoNotDisturb), "ne pas déranger");
-  EXPECT_EQ(app::holdWords(FlashHold::OutsideHours), "hors des plages horaires");
-  EXPECT_EQ(app::holdWords(FlashHold::FullScreen), "plein écran");
+// Each reason has its own text in the catalogues (the words themselves: tray_text_test).
+TEST(HoldKey, NamesEveryReasonApart) {
+  EXPECT_EQ(app::holdKey(FlashHold::None), "");
+  EXPECT_EQ(app::holdKey(FlashHold::Idle), "hold.idle");
+  EXPECT_EQ(app::holdKey(FlashHold::Locked), "hold.locked");
+  EXPECT_EQ(app::holdKey(FlashHold::DoNotDisturb), "hold.doNotDisturb");
+  EXPECT_EQ(app::holdKey(FlashHold::OutsideHours), "hold.outsideHours");
+  EXPECT_EQ(app::holdKey(FlashHold::FullScreen), "hold.fullScreen");
 }
 
 TEST(MinuteOfDay, ReadsTimeFieldValues) {

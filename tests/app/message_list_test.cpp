@@ -81,12 +81,13 @@ TEST(MessageList, AListAtTheCapIsStoredFlashesAndExports) {
   QTemporaryDir home;
   writeListAtTheCap(home.path());
   DebuggedApp run(home.path().toStdString());
-  ASSERT_TRUE(pollUntil([&] { return textOf(run.page, "count-total") == "10000"; }));
+  ASSERT_TRUE(pollUntil([&] { return textOf(run.page, "count-total") == "10\u202f000"; }));
 
   x().addMessage(run.control, "Une de trop");
   EXPECT_TRUE(pollUntil(
       [&] { return textOf(run.page, "list-status").starts_with("La liste est pleine : "); }));
-  EXPECT_EQ(textOf(run.page, "count-total"), "10000");
+  // Counts are written as French writes numbers.
+  EXPECT_EQ(textOf(run.page, "count-total"), "10\u202f000");
 
   x().flashOftenAndVisibly(run.control, run.page);
   chooseMenuEntry(openTrayMenu(run.app.pid()), kPowerEntry, kTrayEntries);

@@ -28,7 +28,7 @@ TEST(TrayTooltip, SaysWhyFlashingWaitsOnlyWhileItIsOn) {
       {true, FlashHold::FullScreen, "Quilmara — en attente : plein écran"},
   };
   for (const TooltipCase& c : cases) {
-    EXPECT_EQ(app::trayTooltip(c.running, app::holdWords(c.hold)), c.text)
+    EXPECT_EQ(app::trayTooltip(nullptr, c.running, app::holdKey(c.hold)), c.text)
         << c.running << ' ' << static_cast<int>(c.hold);
   }
 }

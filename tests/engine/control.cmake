@@ -3,13 +3,20 @@ quilmara_engine_test(control_test control_fixture.cpp control_page_test.cpp
                      control_startup_test.cpp control_messages_test.cpp control_settings_test.cpp
                      control_screenshot_test.cpp control_pointer_test.cpp
                      control_closing_test.cpp control_file_test.cpp
-                     control_power_test.cpp control_remember_test.cpp control_list_test.cpp)
+                     control_power_test.cpp control_remember_test.cpp control_list_test.cpp
+                     control_language_test.cpp control_fit_test.cpp)
 # Real pointer input through the engine's input widget.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 target_link_libraries(control_test PRIVATE Qt6::Test)
 target_compile_definitions(control_test PRIVATE
   QUILMARA_SETTINGS_TABLE_BUNDLE="${QUILMARA_SETTINGS_TABLE_BUNDLE}")
 add_dependencies(control_test quilmara_settings_table_bundle)
+
+# Every text fits at 150 % too: the same checks with the window's logical pixels scaled.
+add_test(NAME ControlFitTest.At150Percent
+         COMMAND $<TARGET_FILE:control_test> --gtest_filter=Languages/ControlFitTest.*)
+set_tests_properties(ControlFitTest.At150Percent PROPERTIES
+  ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QT_SCALE_FACTOR=1.5" TIMEOUT 120 LABELS display)
 
 # The same pictures under a private X server, so that the test command takes them too.
 find_program(XVFB_RUN xvfb-run)

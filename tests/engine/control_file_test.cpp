@@ -309,20 +309,29 @@ TEST_F(ControlFileTest, AWordListFillsTheListToItsCountCapAndSaysHowManyItLeftOu
   answerDialog(path);
   // Seconds at most; the deadline only allows for a loaded machine.
   shell().waitFor("main", "document.getElementById('transfer-status').textContent !== ''", 120s);
-  EXPECT_EQ(status(),
-            "9993 messages ajoutés, 106007 laissés de côté : la liste est limitée à 10 000 "
-            "messages et 3 Mo au plus.");
+  EXPECT_EQ(
+      status(),
+      "9\u202f993 messages ajoutés, 106\u202f007 laissés de côté : la liste est limitée à 10 000 "
+      "messages et 3 Mo au plus.");
   EXPECT_EQ(page("return [view().counts, JSON.parse(stored()).length,"
                  " row(9999).querySelector('.msg-text').textContent];"),
-            json({{"9998", "10000"}, 10000, "m1009992"}));
+            json({{"9\u202f998", "10\u202f000"}, 10000, "m1009992"}));
   EXPECT_EQ(sent().back()["payload"]["messages"].size(), 9998u);
 
   // At the cap, an export writes every message.
   const QString exported = folder_.filePath("tout.txt");
-  EXPECT_EQ(transfer("export-msgs", exported), "10000 messages exportés");
+  EXPECT_EQ(transfer("export-msgs", exported), "10\u202f000 messages exportés");
   QFile written(exported);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll().count('\n'), 10000);
+}
+
+// A count as French writes it: thousands set apart by a narrow no-break space.
+std::string grouped(int n) {
+  const std::string digits = std::to_string(n);
+  return n < 1000
+             ? digits
+             : digits.substr(0, digits.size() - 3) + "\u202f" + digits.substr(digits.size() - 3);
 }
 
 // A file of 1,000 lines of 1,000 bytes in UTF-8, named by `tag`: each line a message of 500
@@ -341,19 +350,18 @@ QByteArray longLines(char tag) {
 
 TEST_F(ControlFileTest, LongLinesFillTheListToItsSizeCapAndEverythingStillWorks) {
   load("[]");
-  EXPECT_EQ(transfer("import-msgs", file("a.txt", longLines('a'))), "1000 messages ajoutés");
-  EXPECT_EQ(transfer("import-msgs", file("b.txt", longLines('b'))), "1000 messages ajoutés");
+  EXPECT_EQ(transfer("import-msgs", file("a.txt", longLines('a'))), "1\u202f000 messages ajoutés");
+  EXPECT_EQ(transfer("import-msgs", file("b.txt", longLines('b'))), "1\u202f000 messages ajoutés");
   const std::string third = transfer("import-msgs", file("c.txt", longLines('c')));
   const int count = page("return rows().length;").get<int>();
   ASSERT_GT(count, 2000);
   ASSERT_LT(count, 3000);
-  EXPECT_EQ(third, std::to_string(count - 2000) + " messages ajoutés, " +
-                       std::to_string(3000 - count) +
+  EXPECT_EQ(third, grouped(count - 2000) + " messages ajoutés, " + grouped(3000 - count) +
                        " laissés de côté : la liste est limitée à 10 000 messages et 3 Mo au "
                        "plus.");
   // Both caps at once: a line over a message's cap is told apart.
   EXPECT_EQ(transfer("import-msgs", file("d.txt", longLines('d') + QByteArray(501, 'd'))),
-            "Aucun message ajouté, 1 trop long laissé de côté (500 caractères au plus), 1000 "
+            "Aucun message ajouté, 1 trop long laissé de côté (500 caractères au plus), 1\u202f000 "
             "laissés de côté : la liste est limitée à 10 000 messages et 3 Mo au plus.");
   // Measured in UTF-8, as the command channel counts: under 3 MiB, and one more line passes it.
   const int storedBytes = page("return new TextEncoder().encode(stored()).length;").get<int>();
@@ -369,7 +377,7 @@ TEST_F(ControlFileTest, LongLinesFillTheListToItsSizeCapAndEverythingStillWorks)
   EXPECT_EQ(json::parse(page("return stored();").get<std::string>()).size(),
             static_cast<std::size_t>(count));
   const QString exported = folder_.filePath("longues.txt");
-  EXPECT_EQ(transfer("export-msgs", exported), std::to_string(count) + " messages exportés");
+  EXPECT_EQ(transfer("export-msgs", exported), grouped(count) + " messages exportés");
   EXPECT_EQ(QFileInfo(exported).size(), static_cast<qint64>(count) * 1000);
 }
 

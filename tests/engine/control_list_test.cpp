@@ -94,14 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ControlListTest, AtTheCountCapAddingSaysTheListIsFullAndAddsNothing) {
   load(manyRecords(10000));
-  EXPECT_EQ(page("return view().counts;"), json({"5000", "10000"}));
+  // Counts are written as French writes numbers.
+  EXPECT_EQ(page("return view().counts;"), json({"5\u202f000", "10\u202f000"}));
   EXPECT_EQ(listStatus(), nullptr);
   page("click($('#add-msg')); return true;");
   EXPECT_EQ(listStatus(),
             "La liste est pleine : 10 000 messages et 3 Mo au plus. Supprimez des messages pour "
             "en ajouter.");
   EXPECT_EQ(page("return [view().counts, $('.msg-edit') === null];"),
-            json({{"5000", "10000"}, true}));
+            json({{"5\u202f000", "10\u202f000"}, true}));
   EXPECT_EQ(sent(), json::array());
 
   // The list still works at its cap: a toggle is stored and sent whole.
@@ -113,7 +114,7 @@ TEST_F(ControlListTest, AtTheCountCapAddingSaysTheListIsFullAndAddsNothing) {
 
 TEST_F(ControlListTest, AStoredListOverTheCapLoadsTheRecordsThatFitAndSaysHowManyItLeft) {
   load(manyRecords(10003));
-  EXPECT_EQ(page("return view().counts[1];"), "10000");
+  EXPECT_EQ(page("return view().counts[1];"), "10\u202f000");
   shell().waitFor("main", "document.querySelectorAll('#msg-list > li.msg').length === 10000", 120s);
   EXPECT_EQ(page("return row(9999).querySelector('.msg-text').textContent;"), "Message 9999");
   EXPECT_EQ(listStatus(),

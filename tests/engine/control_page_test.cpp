@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"#to-messages", "aria-label", "Retour"},
         Shown{"#view-settings .topbar", "text", "Réglages"},
         Shown{"#view-settings .settings", "text",
+              "Langue FrançaisEnglish "
               "Rythme Intervalle entre messages temps d'attente aléatoire à sec Durée d'affichage "
               "~12 ms = quilmaral ms Plages horaires de à L M M J V S D Apparence Taille du texte "
               "px Couleur "

@@ -58,6 +58,15 @@ TEST_F(ControlScreenshotTest, BothViewsAndTheDialog) {
   const QImage settings = shoot("settings");
   EXPECT_TRUE(settings != messages);
   EXPECT_EQ(settings.size(), messages.size());
+
+  // The same view in English, for the README.
+  shell().language().choose("en");
+  waitPage("document.documentElement.dataset.texts === 'en'");
+  const QImage english = shoot("settings-en");
+  shell().language().choose("fr");
+  waitPage("document.documentElement.dataset.texts === 'fr'");
+  EXPECT_TRUE(english != settings);
+  EXPECT_EQ(english.size(), settings.size());
 }
 
 }  // namespace

@@ -137,11 +137,13 @@ TEST_F(ControlStartupTest, TheShellCallsGoOutInOrderWithoutWaiting) {
   const json calls = page(
       "return window.__calls.map((c) => typeof c === 'string' ? c"
       " : c.cmd + (c.event ? ' ' + c.event : ''));");
-  // The list's copy on the disk and the state before a reload are read first, as both must be
-  // known before the list is shown; the others were all made before start-up ended, so none
-  // waited for another.
-  const json expected = {"plugin:messages|read_copy",
+  // The language first, as a first start's list is in it; then the list's copy on the disk and
+  // the state before a reload, as both must be known before the list is shown; the others were
+  // all made before start-up ended, so none waited for another.
+  const json expected = {"plugin:language|get",
+                         "plugin:messages|read_copy",
                          "plugin:power|state_to_restore",
+                         "plugin:event|listen qmr-language",
                          "plugin:overlay|choose_screen",
                          "plugin:event|listen qmr-monitors",
                          "plugin:window|available_monitors",

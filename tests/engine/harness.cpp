@@ -1,8 +1,10 @@
 #include "tests/engine/harness.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/control_window.h"
@@ -32,6 +34,14 @@ Shell::Shell() {
   configHome_ = started.configHome;
   config_ = std::make_unique<config::Configuration>(config::Configuration::build());
   power_ = std::make_unique<app::Power>();
+  // French whatever the machine's language: the tests that switch say so.
+  std::filesystem::create_directories(dataFolder());
+  language_ = std::make_unique<app::Language>(dataFolder(), /*pseudoAllowed=*/true);
+  language_->choose("fr");
+  language_->translateQt();
+  power_->useLanguage(*language_);
+  // As the program does before its engine starts.
+  QLocale::setDefault(QLocale(QString::fromStdString(language_->locale())));
   launch();
 }
 namespace {
@@ -54,8 +64,12 @@ void Shell::stop() {
 void Shell::launch() {
   console_.clear();
   loaded_.clear();
-  std::vector<windowshell::Facility> facilities = app::facilities(*config_);
+  std::vector<windowshell::Facility> facilities =
+      app::facilities(*config_, [this](std::string_view key, const pages::TextParams& params) {
+        return language_->text(key, params);
+      });
   facilities.push_back(app::powerFacility(*power_));
+  facilities.push_back(app::languageFacility(*language_));
   shell_ = std::make_unique<windowshell::WindowShell>(
       *config_, facilities,
       windowshell::Hooks{.setup =
@@ -64,10 +78,12 @@ void Shell::launch() {
                                // No tray here: the page is never told that one is missing.
                                app::followMissingTray(app);
                                power_->attach(app);
+                               app::followLanguage(app, *language_);
                              },
                          .windowEvent = app::interceptClose,
                          .editingMenu = app::editingMenuTexts(),
-                         .closingEvent = app::kClosingEvent});
+                         .closingEvent = app::kClosingEvent,
+                         .dataFolderRefusal = {}});
   shell_->setUrlOpener([this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/language.h"
 #include "app/power.h"
 #include "tests/support/poll.h"
 #include "windowshell/data_folder.h"
@@ -60,6 +61,8 @@ class Shell {
   std::string configHome() const { return configHome_; }
   // The native mirror of the control page's running state, as the program has it (no tray).
   app::Power& power() { return *power_; }
+  // The program's language, French at the start of the binary; the pseudo-language may be chosen.
+  app::Language& language() { return *language_; }
 
  private:
   Shell();
@@ -68,6 +71,7 @@ class Shell {
 
   std::unique_ptr<config::Configuration> config_;
   std::unique_ptr<app::Power> power_;
+  std::unique_ptr<app::Language> language_;
   std::unique_ptr<windowshell::WindowShell> shell_;
   std::map<std::string, std::vector<ConsoleLine>> console_;
   std::map<std::string, std::vector<std::string>> initScripts_;
