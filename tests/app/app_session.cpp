@@ -413,14 +413,10 @@ void XSession::typeSetting(const std::string& controlWindow, PageDebugger& page,
 }
 
 void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {
-  constexpr int kToSettingsX = 465, kToSettingsY = 33, kBackX = 35, kBackY = 33;
-  constexpr int kMinIntervalX = 333, kIntervalY = 138;
-  click(controlWindow, kToSettingsX, kToSettingsY);
-  click(controlWindow, kMinIntervalX, kIntervalY);
-  for (int field = 0; field < 2; ++field) {  // the minimum, then the maximum
-    tool({"xdotool", "key", "ctrl+a", "type", "1"});
-    tool({"xdotool", "key", "Tab"});
-  }
+  constexpr int kBackX = 35, kBackY = 33;
+  // The minimum first: one second is never above the maximum before the maximum comes down.
+  typeSetting(controlWindow, page, "#min-interval", "1");
+  typeSetting(controlWindow, page, "#max-interval", "1");
   clickSetting(controlWindow, page, "#test-mode");
   click(controlWindow, kBackX, kBackY);
 }
