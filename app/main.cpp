@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   windowshell::chooseWindowPlatform();
   windowshell::chooseRendering();
   QApplication application(argc, argv);
+  // Qt's own texts (dialogs' and boxes' buttons, file errors) in the user's language.
+  language.translateQt();
   // The web engine takes its locale once, when it starts: the time fields show 24-hour or 12-hour
   // times as the language of this start writes them.
   QLocale::setDefault(QLocale(QString::fromStdString(language.locale())));
@@ -84,9 +86,8 @@ int main(int argc, char** argv) {
          .editingMenu = app::editingMenuTexts(),
          .closingEvent = app::kClosingEvent,
          .dataFolderRefusal =
-             [&texts, &language](const windowshell::DataFolderError& refused) {
+             [&texts](const windowshell::DataFolderError& refused) {
                using Failure = windowshell::DataFolderError::Failure;
-               language.translateQt();  // the box's button, now that the log has its line
                return texts("start.dataFolder",
                             {{"folder", refused.folder()},
                              {"what", texts(refused.failure() == Failure::NotCreated
@@ -108,7 +109,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error while running the application: %s\n", e.what());
     // Started from the desktop or at login, the user would never see standard error.
     if (const auto* refused = dynamic_cast<const app::SocketFolderError*>(&e)) {
-      language.translateQt();
       windowshell::tellUserOfRefusal(configuration.productName(), refused->userText(texts));
     }
     return 1;

@@ -11,8 +11,6 @@
 namespace app {
 
 void setup(windowshell::AppHandle app, Power& power, Language& language) {
-  // Qt's own texts from here on: the data folder's check before keeps the log's reason English.
-  language.translateQt();
   followLanguage(app, language);
   auto placement = std::make_shared<OverlayPlacement>(app);
   placement->place();

@@ -414,11 +414,9 @@ void XSession::typeSetting(const std::string& controlWindow, PageDebugger& page,
 
 void XSession::flashOftenAndVisibly(const std::string& controlWindow, PageDebugger& page) const {
   constexpr int kBackX = 35, kBackY = 33;
-  clickSetting(controlWindow, page, "#min-interval");
-  for (int field = 0; field < 2; ++field) {  // the minimum, then the maximum
-    tool({"xdotool", "key", "ctrl+a", "type", "1"});
-    tool({"xdotool", "key", "Tab"});
-  }
+  // The minimum first: one second is never above the maximum before the maximum comes down.
+  typeSetting(controlWindow, page, "#min-interval", "1");
+  typeSetting(controlWindow, page, "#max-interval", "1");
   clickSetting(controlWindow, page, "#test-mode");
   click(controlWindow, kBackX, kBackY);
 }

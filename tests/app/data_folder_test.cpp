@@ -36,8 +36,10 @@ struct Case {
 };
 
 TEST(DataFolder, AFolderThatCannotBeWrittenStopsTheStartAndIsLeftAsItWas) {
+  // The reason as Qt words it, in the language the program starts in (French here): Qt has its
+  // own translation for a full disk, and gives the system's text for a read-only one.
   const std::vector<Case> cases = {{"read-only", false, "Read-only file system"},
-                                   {"full disk", true, "No space left on device"}};
+                                   {"full disk", true, "Aucun espace disponible sur le disque"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir home;
