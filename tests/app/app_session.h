@@ -166,11 +166,12 @@ std::string askInstance(const QString& socketPath, const QByteArray& words);
 // Waits for the start-up line, the control page's ready line and the control window; its id.
 std::string startedControlWindow(App& app);
 
-// The program, started with its control page open to the debugger.
+// The program, started with its control page open to the debugger, with `environment` added.
 struct DebuggedApp {
-  explicit DebuggedApp(const std::optional<std::string>& home = std::nullopt)
+  explicit DebuggedApp(const std::optional<std::string>& home = std::nullopt,
+                       const QStringList& environment = {})
       : port(PageDebugger::freePort()),
-        app(home, {PageDebugger::environment(port)}),
+        app(home, QStringList{PageDebugger::environment(port)} + environment),
         control(startedControlWindow(app)),
         page(port, "/index.html") {}
 

@@ -14,21 +14,6 @@ namespace {
 
 using namespace apptest;
 
-// The program with its control page open to the debugger, under `environment`.
-struct Started {
-  explicit Started(const std::optional<std::string>& home = std::nullopt,
-                   const QStringList& environment = {})
-      : port(PageDebugger::freePort()),
-        app(home, QStringList{PageDebugger::environment(port)} + environment),
-        control(startedControlWindow(app)),
-        page(port, "/index.html") {}
-
-  int port;
-  App app;
-  std::string control;
-  PageDebugger page;
-};
-
 // The text of the newest line of standard error that begins with `prefix`, once a line newer
 // than those there were before `act()` has come.
 std::string newestLineAfter(App& app, const std::string& prefix, const std::function<void()>& act) {
@@ -93,7 +78,7 @@ std::string shown(PageDebugger& page, const std::string& id) {
 }
 
 TEST(Language, TheDropDownRenamesBothViewsTheTrayMenuAndItsToolTipWithoutARestart) {
-  Started run;
+  DebuggedApp run;
   EXPECT_EQ(trayMenuAsOpened(run.app), "Afficher Quilmara | Activer les messages | Quitter");
   EXPECT_EQ(trayToolTip(run.app), "Quilmara — en pause");
   EXPECT_EQ(shown(run.page, "add-msg"), "Ajouter");
@@ -122,7 +107,7 @@ TEST(Language, TheDropDownRenamesBothViewsTheTrayMenuAndItsToolTipWithoutARestar
 TEST(Language, TheChoiceIsKeptAcrossStartsWithRememberingOff) {
   std::string home;
   {
-    Started first;
+    DebuggedApp first;
     home = first.app.home();
     ASSERT_EQ(first.page.evaluate(
                   "document.getElementById('remember-settings').getAttribute('aria-checked')"),
@@ -131,7 +116,7 @@ TEST(Language, TheChoiceIsKeptAcrossStartsWithRememberingOff) {
     quitFromTheMenu(first.app);
     ASSERT_EQ(first.app.waitForExit(), 0) << first.app.errors();
   }
-  Started next(home);
+  DebuggedApp next(home);
   EXPECT_TRUE(pollUntil(
       [&] { return next.page.evaluate("document.documentElement.dataset.texts") == "en"; }));
   EXPECT_EQ(shown(next.page, "add-msg"), "Add");
@@ -159,7 +144,7 @@ TEST(Language, AFirstStartFollowsTheSystemsLanguageWhereThereIsACatalogue) {
         Case{"de_DE.UTF-8", "fr", "Ajouter", "Afficher Quilmara | Activer les messages | Quitter",
              "Je suis en excellente santé"}}) {
     SCOPED_TRACE(c.lang);
-    Started run(std::nullopt, {QString("LANG=") + c.lang});
+    DebuggedApp run(std::nullopt, {QString("LANG=") + c.lang});
     EXPECT_TRUE(pollUntil(
         [&] { return run.page.evaluate("document.documentElement.dataset.texts") == c.texts; }));
     EXPECT_EQ(shown(run.page, "add-msg"), c.add);
